@@ -1,0 +1,28 @@
+#include "ConversionRule.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace Unit1 {
+
+bool IsPocketWordSignature(std::span<const char, 5> firstBytes) {
+    return std::ranges::equal(firstBytes, SourceSignature);
+}
+
+void WriteOutput(platform::TStream& source, platform::TStream& output) {
+    output.WriteBuffer(OutputHeader.data(), OutputHeader.size());
+    source.SetPosition(SourceSignature.size());
+    std::int64_t remaining = source.Size() - static_cast<std::int64_t>(SourceSignature.size());
+    if (remaining <= 0)
+        return;
+    const std::int64_t bufferSize = std::min(remaining, CopyBufferSize);
+    auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(bufferSize));
+    while (remaining > 0) {
+        const std::int64_t pass = std::min(remaining, bufferSize);
+        source.ReadBuffer(buffer.get(), pass);
+        output.WriteBuffer(buffer.get(), pass);
+        remaining -= pass;
+    }
+}
+
+} // namespace Unit1

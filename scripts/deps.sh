@@ -1,0 +1,24 @@
+# Sourced by ./run, ./test and bench/run: installs from Debian's archive whatever is missing.
+
+# What building and testing need; tests drop privileges with setpriv-style calls of their own.
+QUILLMARK_BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev)
+
+ensure_packages() {
+    local missing=() package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Installing from Debian: ${missing[*]}" >&2
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Configures (once) and builds the tree in build/.
+build_project() {
+    [ -f build/build.ninja ] || cmake -S . -B build -G Ninja
+    cmake --build build
+}

@@ -1,0 +1,205 @@
+#include "FileIO.h"
+#include "Streams.h"
+#include "TestFiles.h"
+
+#include <csignal>
+#include <filesystem>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace platform;
+using namespace testing_support;
+
+namespace {
+
+class FileStreamTest : public TempDirTest {};
+
+std::string openErrorOf(const std::string& path) {
+    try {
+        TFileStream stream(path, TFileMode::fmOpenRead);
+    } catch (const EFOpenError& error) {
+        return error.Message();
+    }
+    return "(opened)";
+}
+
+std::string createErrorOf(const std::string& path) {
+    try {
+        TFileStream stream(path, TFileMode::fmCreate);
+    } catch (const EFCreateError& error) {
+        return error.Message();
+    }
+    return "(created)";
+}
+
+void makeSocket(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+} // namespace
+
+// Anything that is not a regular file is refused at once, and a pipe with no writer must not
+// block the open.
+TEST_F(FileStreamTest, OpenRefusesWhatIsNotARegularFile) {
+    std::filesystem::create_directory(path("folder"));
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    makeSocket(path("socket"));
+    struct Case {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {path("missing.pwd"), "No such file or directory"},
+        {path("folder"), "Is a directory"},
+        {path("pipe"), "Not a regular file"},
+        {path("socket"), "Not a regular file"},
+        {"/dev/null", "Not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(openErrorOf(c.path), "Cannot open file \"" + c.path + "\". " + c.reason);
+    }
+}
+
+TEST_F(FileStreamTest, CreateReportsFoldersAndMissingFolders) {
+    std::filesystem::create_directory(path("folder"));
+    EXPECT_EQ(createErrorOf(path("folder")),
+              "Cannot create file \"" + path("folder") + "\". Is a directory");
+    EXPECT_EQ(createErrorOf(path("nowhere/memo.pwd.rtf")),
+              "Cannot create file \"" + path("nowhere/memo.pwd.rtf") +
+                  "\". No such file or directory");
+}
+
+// The name in a message is absolute, with "." and ".." resolved by the text, not by following
+// symlinks.
+TEST_F(FileStreamTest, MessagesNameTheFullPath) {
+    std::filesystem::create_directory(path("sub"));
+    std::filesystem::create_directory_symlink(path("sub"), path("link"));
+    auto saved = std::filesystem::current_path();
+    std::filesystem::current_path(path("sub"));
+    struct Case {
+        std::string given, shown;
+    } cases[] = {
+        {"memo.pwd", path("sub/memo.pwd")},
+        {"./x/../memo.pwd", path("sub/memo.pwd")},
+        {"../link/./memo.pwd", path("link/memo.pwd")},
+        {path("sub/../memo.pwd"), path("memo.pwd")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(openErrorOf(c.given),
+                  "Cannot open file \"" + c.shown + "\". No such file or directory");
+    }
+    std::filesystem::current_path(saved);
+}
+
+namespace {
+
+class TextCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "text"; }
+    std::string message(int) const override { return text; }
+    std::string text;
+};
+
+} // namespace
+
+TEST(DescribeError, DropsTrailingSpacesControlCharactersAndFullStops) {
+    struct Case {
+        std::string raw, trimmed;
+    } cases[] = {
+        {"Access is denied.\r\n", "Access is denied"},
+        {"Ends well", "Ends well"},
+        {"Dots... . \t", "Dots"},
+        {"Keeps! (this)", "Keeps! (this)"},
+        {" .\n", ""},
+    };
+    TextCategory category;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        category.text = c.raw;
+        EXPECT_EQ(io::describeError({1, category}), c.trimmed);
+    }
+}
+
+// A file held by one stream can be neither opened nor created again, under any of its names,
+// and a refused create leaves its bytes alone.
+TEST_F(FileStreamTest, HeldFileCannotBeOpenedOrCreatedAgain) {
+    writeFile(path("memo.pwd"), "{\\pwd body}");
+    ASSERT_EQ(::symlink("memo.pwd", path("symlink").c_str()), 0);
+    ASSERT_EQ(::link(path("memo.pwd").c_str(), path("hardlink").c_str()), 0);
+    TFileStream held(path("memo.pwd"), TFileMode::fmOpenRead);
+    for (const char* name : {"memo.pwd", "symlink", "hardlink"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(openErrorOf(path(name)),
+                  "Cannot open file \"" + path(name) + "\". The file is in use");
+        EXPECT_EQ(createErrorOf(path(name)),
+                  "Cannot create file \"" + path(name) + "\". The file is in use");
+        EXPECT_EQ(readFile(path("memo.pwd")), "{\\pwd body}");
+    }
+    EXPECT_FALSE(lockableByAnotherProcess(path("memo.pwd")));
+}
+
+TEST_F(FileStreamTest, BufferCallsRaiseWhenTheyFallShort) {
+    writeFile(path("three"), "abc");
+    TFileStream source(path("three"), TFileMode::fmOpenRead);
+    char bytes[5];
+    try {
+        source.ReadBuffer(bytes, 5);
+        FAIL() << "a short read passed";
+    } catch (const EReadError& error) {
+        EXPECT_EQ(error.Message(), "Stream read error");
+    }
+    ASSERT_EQ(::symlink("/dev/full", path("full").c_str()), 0);
+    TFileStream full(path("full"), TFileMode::fmCreate);
+    try {
+        full.WriteBuffer("abc", 3);
+        FAIL() << "a write to a full device passed";
+    } catch (const EWriteError& error) {
+        EXPECT_EQ(error.Message(), "Stream write error");
+    }
+}
+
+TEST_F(FileStreamTest, CreateEmptiesAnExistingFileAndKeepsItsPosition64Bit) {
+    writeFile(path("out"), "old content that is longer");
+    TFileStream out(path("out"), TFileMode::fmCreate);
+    EXPECT_EQ(out.Size(), 0);
+    const std::int64_t beyond4GiB = (std::int64_t{1} << 32) + 7;
+    EXPECT_EQ(out.Seek(beyond4GiB, TSeekOrigin::soBeginning), beyond4GiB);
+    out.WriteBuffer("x", 1);
+    EXPECT_EQ(out.Size(), beyond4GiB + 1);
+    EXPECT_EQ(out.Position(), beyond4GiB + 1);
+}
+
+// Reads from a pipe arrive in pieces and may be interrupted by a signal; readFull still
+// gathers every byte asked for.
+TEST(ReadFull, GathersShortReadsAcrossSignals) {
+    struct sigaction quiet {};
+    quiet.sa_handler = [](int) {};
+    sigaction(SIGUSR1, &quiet, nullptr); // no SA_RESTART: a blocked read() fails with EINTR
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    pthread_t reader = ::pthread_self();
+    std::thread writer([&] {
+        using namespace std::chrono_literals;
+        ASSERT_EQ(::write(pipeEnds[1], "abc", 3), 3);
+        std::this_thread::sleep_for(50ms);
+        ::pthread_kill(reader, SIGUSR1);
+        std::this_thread::sleep_for(50ms);
+        ASSERT_EQ(::write(pipeEnds[1], "defg", 4), 4);
+    });
+    char bytes[7];
+    EXPECT_EQ(io::readFull(pipeEnds[0], bytes, 7), 7);
+    writer.join();
+    EXPECT_EQ(std::string(bytes, 7), "abcdefg");
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+}

@@ -1,0 +1,119 @@
+#include "TestFiles.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+std::string TempDirTest::parentFolder() const { return std::filesystem::temp_directory_path(); }
+
+void TempDirTest::SetUp() {
+    std::string pattern = parentFolder() + "/quillmark-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+}
+
+void TempDirTest::TearDown() {
+    std::error_code ignored;
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool exists(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+std::vector<std::string> listFolder(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool lockableByAnotherProcess(const std::string& path) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        int fd = ::open(path.c_str(), O_RDONLY);
+        _exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+namespace {
+
+constexpr uid_t nobody = 65534;
+constexpr int returnedNormally = 0, raised = 1, couldNotDropPrivileges = 2, crashed = 3;
+
+bool becomeNobody() {
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(nobody, nobody, nobody) == 0 &&
+           ::setresuid(nobody, nobody, nobody) == 0;
+}
+
+} // namespace
+
+ChildOutcome runInChild(const std::function<void()>& body, bool asUnprivileged) {
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {std::nullopt, "no pipe"};
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (asUnprivileged && ::geteuid() == 0 && !becomeNobody())
+            _exit(couldNotDropPrivileges);
+        try {
+            body();
+        } catch (const std::exception& error) {
+            std::string text = error.what();
+            ssize_t ignored = ::write(channel[1], text.data(), text.size());
+            (void)ignored;
+            _exit(raised);
+        } catch (...) {
+            _exit(crashed);
+        }
+        _exit(returnedNormally);
+    }
+    ::close(channel[1]);
+    std::string text;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(channel[0], chunk, sizeof chunk)) > 0;)
+        text.append(chunk, n);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : crashed;
+    if (code == couldNotDropPrivileges)
+        return {std::nullopt, "cannot switch to user nobody here"};
+    EXPECT_NE(code, crashed) << "the child process crashed or raised a foreign error";
+    if (code == raised)
+        return {text, ""};
+    return {std::nullopt, ""};
+}
+
+} // namespace testing_support
