@@ -2,8 +2,18 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 namespace Unit1 {
+namespace {
+
+constexpr size_t pageSize = 4096;
+
+struct PageAlignedDelete {
+    void operator()(char* bytes) const { ::operator delete[](bytes, std::align_val_t{pageSize}); }
+};
+
+} // namespace
 
 bool IsPocketWordSignature(std::span<const char, 5> firstBytes) {
     return std::ranges::equal(firstBytes, SourceSignature);
@@ -16,7 +26,9 @@ void WriteOutput(platform::TStream& source, platform::TStream& output) {
     if (remaining <= 0)
         return;
     const std::int64_t bufferSize = std::min(remaining, CopyBufferSize);
-    auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(bufferSize));
+    // Page-aligned, as the kernel copies whole pages fastest.
+    std::unique_ptr<char[], PageAlignedDelete> buffer(
+        new (std::align_val_t{pageSize}) char[static_cast<size_t>(bufferSize)]);
     while (remaining > 0) {
         const std::int64_t pass = std::min(remaining, bufferSize);
         source.ReadBuffer(buffer.get(), pass);

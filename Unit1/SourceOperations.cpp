@@ -35,8 +35,8 @@ void Convert(const std::string& name, const TMessageBox& messageBox) {
     // successful one leaves the caller with the failed name. The output then still takes the
     // held file's name, so that its name always says what it holds.
     (void)name;
-    OutputStream = std::make_unique<TFileStream>(SourceStream->FileName() + ".rtf",
-                                                 TFileMode::fmCreate);
+    OutputStream =
+        std::make_unique<TFileStream>(SourceStream->FileName() + ".rtf", TFileMode::fmCreate);
     try {
         WriteOutput(*SourceStream, *OutputStream);
     } catch (...) {

@@ -1,7 +1,7 @@
 # Sourced by ./run, ./test and bench/run: installs from Debian's archive whatever is missing.
 
-# What building and testing need; tests drop privileges with setpriv-style calls of their own.
-QUILLMARK_BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev)
+# What building, testing and the benchmark need.
+QUILLMARK_BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev)
 
 ensure_packages() {
     local missing=() package

@@ -9,7 +9,9 @@
 namespace platform::io {
 namespace {
 
-std::error_code lastError() { return {errno, std::generic_category()}; }
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
 
 class FileErrorCategory : public std::error_category {
 public:
@@ -147,7 +149,9 @@ void discardPartialFile(int fd, const std::string& path) noexcept {
 
 std::string describeError(std::error_code error) {
     std::string text = error.message();
-    auto isTrailingJunk = [](unsigned char c) { return c == ' ' || c == '.' || c < 0x20 || c == 0x7f; };
+    auto isTrailingJunk = [](unsigned char c) {
+        return c == ' ' || c == '.' || c < 0x20 || c == 0x7f;
+    };
     while (!text.empty() && isTrailingJunk(static_cast<unsigned char>(text.back())))
         text.pop_back();
     return text;

@@ -19,8 +19,7 @@ std::string expandFileName(const std::string& fileName) {
         .string();
 }
 
-std::string fileErrorMessage(const char* verb, const std::string& fileName,
-                             std::error_code error) {
+std::string fileErrorMessage(const char* verb, const std::string& fileName, std::error_code error) {
     return std::string("Cannot ") + verb + " file \"" + expandFileName(fileName) + "\". " +
            io::describeError(error);
 }
@@ -66,9 +65,13 @@ TFileStream::TFileStream(std::string fileName, TFileMode mode) : fileName_(std::
     }
 }
 
-TFileStream::~TFileStream() { io::closeFile(handle_); }
+TFileStream::~TFileStream() {
+    io::closeFile(handle_);
+}
 
-void TFileStream::DiscardContents() noexcept { io::discardPartialFile(handle_, fileName_); }
+void TFileStream::DiscardContents() noexcept {
+    io::discardPartialFile(handle_, fileName_);
+}
 
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
     return io::readFull(handle_, buffer, count);

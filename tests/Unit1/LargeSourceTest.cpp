@@ -34,9 +34,11 @@ protected:
 // Positions and sizes past 4 GiB: marks placed on both sides of that boundary and at the very
 // end must come out at the same offsets.
 TEST_F(LargeSourceTest, FiveGiBSparseSourceConvertsExactly) {
-    const std::pair<std::int64_t, char> marks[] = {
-        {5, 'a'}, {(std::int64_t{4} << 30) - 1, 'b'}, {std::int64_t{4} << 30, 'c'},
-        {(std::int64_t{4} << 30) + 61441, 'd'}, {sourceSize - 1, 'e'}};
+    const std::pair<std::int64_t, char> marks[] = {{5, 'a'},
+                                                   {(std::int64_t{4} << 30) - 1, 'b'},
+                                                   {std::int64_t{4} << 30, 'c'},
+                                                   {(std::int64_t{4} << 30) + 61441, 'd'},
+                                                   {sourceSize - 1, 'e'}};
     int fd = ::open(path("big.pwd").c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::pwrite(fd, "{\\pwd", 5, 0), 5);

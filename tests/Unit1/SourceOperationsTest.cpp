@@ -1,4 +1,5 @@
 #include "SourceOperations.h"
+
 #include "TestFiles.h"
 
 #include <csignal>
@@ -215,7 +216,8 @@ TEST_F(SourceOperationsTest, PermissionDeniedIsReportedAndChangesNothing) {
     writeFile(path("kept.pwd"), "{\\pwd kept}");
     writeFile(path("kept.pwd.rtf"), "read-only output");
     const bool root = ::geteuid() == 0;
-    for (const char* name : {"secret.pwd", "locked", "locked/memo.pwd", "kept.pwd", "kept.pwd.rtf"}) {
+    for (const char* name :
+         {"secret.pwd", "locked", "locked/memo.pwd", "kept.pwd", "kept.pwd.rtf"}) {
         if (root) {
             ASSERT_EQ(::chown(path(name).c_str(), 65534, 65534), 0);
         }

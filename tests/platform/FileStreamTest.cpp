@@ -73,9 +73,9 @@ TEST_F(FileStreamTest, CreateReportsFoldersAndMissingFolders) {
     std::filesystem::create_directory(path("folder"));
     EXPECT_EQ(createErrorOf(path("folder")),
               "Cannot create file \"" + path("folder") + "\". Is a directory");
-    EXPECT_EQ(createErrorOf(path("nowhere/memo.pwd.rtf")),
-              "Cannot create file \"" + path("nowhere/memo.pwd.rtf") +
-                  "\". No such file or directory");
+    EXPECT_EQ(createErrorOf(path("nowhere/memo.pwd.rtf")), "Cannot create file \"" +
+                                                               path("nowhere/memo.pwd.rtf") +
+                                                               "\". No such file or directory");
 }
 
 // The name in a message is absolute, with "." and ".." resolved by the text, not by following

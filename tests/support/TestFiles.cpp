@@ -14,7 +14,9 @@
 
 namespace testing_support {
 
-std::string TempDirTest::parentFolder() const { return std::filesystem::temp_directory_path(); }
+std::string TempDirTest::parentFolder() const {
+    return std::filesystem::temp_directory_path();
+}
 
 void TempDirTest::SetUp() {
     std::string pattern = parentFolder() + "/quillmark-test-XXXXXX";

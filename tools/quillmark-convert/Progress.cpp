@@ -25,7 +25,9 @@ void Progress::watch(std::stop_token stop) {
     while (!stop.stop_requested()) {
         struct stat status {};
         std::int64_t written = ::stat(outputPath_.c_str(), &status) == 0 ? status.st_size : 0;
-        int percent = total_ > 0 ? static_cast<int>(std::min<std::int64_t>(100, written * 100 / total_)) : 100;
+        int percent = total_ > 0
+                          ? static_cast<int>(std::min<std::int64_t>(100, written * 100 / total_))
+                          : 100;
         std::fprintf(stderr, "\rquillmark-convert: %s: %3d%%", label_.c_str(), percent);
         std::fflush(stderr);
         shown_ = true;

@@ -42,7 +42,9 @@ void printHelp() {
         programName);
 }
 
-void report(const std::string& text) { std::fprintf(stderr, "%s: %s\n", programName, text.c_str()); }
+void report(const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", programName, text.c_str());
+}
 
 int usageFailure(const char* problem) {
     if (problem)

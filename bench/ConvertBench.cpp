@@ -1,0 +1,178 @@
+// Times quillmark-convert against the standard tools that do the same copy, round by round in
+// one run, and compares its peak memory on a small and a very large document.
+//
+// Hand-written rather than on Google Benchmark: what is measured here are whole processes run
+// one after another in rotating order, each against the others in the same round, which that
+// library's in-process loops do not express.
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Command {
+    const char* name;
+    std::string shell;
+};
+
+struct Outcome {
+    double seconds;
+    long peakKiB;
+};
+
+[[noreturn]] void die(const std::string& what) {
+    std::fprintf(stderr, "convert_bench: %s: %s\n", what.c_str(), std::strerror(errno));
+    std::exit(1);
+}
+
+Outcome runProcess(const std::vector<std::string>& argv, const std::string& folder) {
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(folder.c_str()) != 0)
+            _exit(127);
+        std::vector<char*> args;
+        for (const auto& argument : argv)
+            args.push_back(const_cast<char*>(argument.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (::wait4(child, &status, 0, &usage) < 0)
+        die("wait4");
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "convert_bench: '%s' failed\n", argv.back().c_str());
+        std::exit(1);
+    }
+    return {took.count(), usage.ru_maxrss};
+}
+
+void writeSource(const std::string& path, std::int64_t size, bool sparse) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, "{\\pwd", 5) != 5)
+        die(path);
+    if (sparse) {
+        if (::ftruncate(fd, size) != 0)
+            die(path);
+    } else {
+        std::mt19937_64 random(42);
+        std::vector<std::uint64_t> chunk(1 << 17);
+        for (std::int64_t left = size - 5; left > 0;) {
+            std::generate(chunk.begin(), chunk.end(), random);
+            auto bytes = std::min<std::int64_t>(left, chunk.size() * 8);
+            if (::write(fd, chunk.data(), bytes) != bytes)
+                die(path);
+            left -= bytes;
+        }
+    }
+    ::close(fd);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+const char* verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
+
+// Prefers memory for the 5 GiB output when there is room: on a disk most of that run would be
+// spent flushing it, which says nothing about the converter.
+std::string roomyFolder(const std::string& fallback, std::int64_t need) {
+    struct statvfs room {};
+    if (::statvfs("/dev/shm", &room) == 0 &&
+        std::int64_t(room.f_bavail) * std::int64_t(room.f_frsize) > need)
+        return "/dev/shm";
+    return fallback;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: convert_bench QUILLMARK_CONVERT WORK_FOLDER [ROUNDS]\n");
+        return 2;
+    }
+    const std::string converter = std::filesystem::absolute(argv[1]);
+    const std::string folder = argv[2];
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
+    std::filesystem::create_directories(folder);
+
+    const std::string source = folder + "/source.pwd", output = source + ".rtf";
+    std::printf("Writing a 1 GiB document in %s ...\n", folder.c_str());
+    std::fflush(stdout);
+    writeSource(source, std::int64_t{1} << 30, false);
+    runProcess({"sh", "-c", "cat source.pwd >/dev/null"}, folder); // into the page cache
+    std::vector<Command> commands = {
+        {"quillmark-convert", "'" + converter + "' -q source.pwd"},
+        {"dd bs=61440", "dd if=source.pwd of=source.pwd.rtf bs=61440 status=none"},
+        {"cat", "cat source.pwd > source.pwd.rtf"},
+        {"one-liner", "{ printf '{\\\\rtf'; tail -c +6 source.pwd; } > source.pwd.rtf"},
+    };
+
+    std::vector<double> versusDd, versusCat, oneLinerVersus;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<double> seconds(commands.size());
+        for (size_t step = 0; step < commands.size(); ++step) {
+            size_t which = (round + step) % commands.size(); // a different order each round
+            // Untimed: each command starts with no output and no earlier writes still flushing.
+            std::filesystem::remove(output);
+            ::sync();
+            seconds[which] = runProcess({"sh", "-c", commands[which].shell}, folder).seconds;
+        }
+        versusDd.push_back(seconds[0] / seconds[1]);
+        versusCat.push_back(seconds[0] / seconds[2]);
+        oneLinerVersus.push_back(seconds[3] / seconds[0]);
+        std::printf("round %2d: convert %.3fs  dd %.3fs  cat %.3fs  one-liner %.3fs\n", round + 1,
+                    seconds[0], seconds[1], seconds[2], seconds[3]);
+        std::fflush(stdout);
+    }
+    std::filesystem::remove(output);
+    std::filesystem::remove(source);
+
+    const double dd = median(versusDd), cat = median(versusCat), oneLiner = median(oneLinerVersus);
+    std::printf("\nMedian per-round ratios over %d rounds, 1 GiB cached document:\n", rounds);
+    std::printf("  quillmark-convert / dd bs=61440   %.2fx  (goal <= 1.1x: %s)\n", dd,
+                verdict(dd <= 1.1));
+    std::printf("  quillmark-convert / cat           %.2fx  (goal <= 2.0x: %s)\n", cat,
+                verdict(cat <= 2.0));
+    std::printf("  one-liner / quillmark-convert     %.2fx  (goal >= 2.5x: %s)\n", oneLiner,
+                verdict(oneLiner >= 2.5));
+
+    const std::int64_t huge = std::int64_t{5} << 30;
+    const std::string memoryFolder = roomyFolder(folder, huge + (std::int64_t{1} << 30));
+    std::printf("\nPeak memory (documents in %s):\n", memoryFolder.c_str());
+    std::fflush(stdout);
+    long peak[2];
+    const std::int64_t sizes[2] = {std::int64_t{1} << 20, huge};
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = memoryFolder + "/memory.pwd";
+        writeSource(name, sizes[i], /*sparse=*/i == 1);
+        peak[i] = runProcess({converter, "-q", name}, memoryFolder).peakKiB;
+        std::filesystem::remove(name);
+        std::filesystem::remove(name + ".rtf");
+    }
+    const double growthMiB = (peak[1] - peak[0]) / 1024.0;
+    std::printf("  1 MiB document %ld KiB, 5 GiB document %ld KiB: growth %.2f MiB (goal <= 1 MiB: "
+                "%s)\n",
+                peak[0], peak[1], growthMiB, verdict(growthMiB <= 1.0));
+    return 0;
+}
