@@ -49,6 +49,20 @@ std::error_code lockExclusive(int fd) {
 // Linux moves at most this much in one read() or write().
 constexpr std::int64_t maxTransfer = 0x7ffff000;
 
+// Repeats move(done, chunk) until count bytes have moved, end of file (0) or an error (-1).
+template <typename Move>
+std::int64_t transferFull(std::int64_t count, Move move) {
+    std::int64_t done = 0;
+    while (done < count) {
+        auto chunk = static_cast<size_t>(std::min(count - done, maxTransfer));
+        ssize_t moved = retryAfterSignal([&] { return move(done, chunk); });
+        if (moved <= 0)
+            break;
+        done += moved;
+    }
+    return done;
+}
+
 } // namespace
 
 const std::error_category& fileErrorCategory() noexcept {
@@ -112,28 +126,14 @@ std::error_code openFileForReadWrite(const std::string& path, int& fd) {
 
 std::int64_t readFull(int fd, void* buffer, std::int64_t count) {
     auto* bytes = static_cast<char*>(buffer);
-    std::int64_t done = 0;
-    while (done < count) {
-        auto chunk = static_cast<size_t>(std::min(count - done, maxTransfer));
-        ssize_t moved = retryAfterSignal([&] { return ::read(fd, bytes + done, chunk); });
-        if (moved <= 0)
-            break;
-        done += moved;
-    }
-    return done;
+    return transferFull(
+        count, [&](std::int64_t done, size_t chunk) { return ::read(fd, bytes + done, chunk); });
 }
 
 std::int64_t writeFull(int fd, const void* buffer, std::int64_t count) {
     const auto* bytes = static_cast<const char*>(buffer);
-    std::int64_t done = 0;
-    while (done < count) {
-        auto chunk = static_cast<size_t>(std::min(count - done, maxTransfer));
-        ssize_t moved = retryAfterSignal([&] { return ::write(fd, bytes + done, chunk); });
-        if (moved <= 0)
-            break;
-        done += moved;
-    }
-    return done;
+    return transferFull(
+        count, [&](std::int64_t done, size_t chunk) { return ::write(fd, bytes + done, chunk); });
 }
 
 void discardPartialFile(int fd, const std::string& path) noexcept {
