@@ -91,11 +91,6 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &status) == 0;
 }
 
-std::int64_t sizeOf(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 ? status.st_size : 0;
-}
-
 // Returns whether file was converted or deliberately skipped.
 bool convertFile(const std::string& file, const Options& options) {
     const std::string output = file + ".rtf";
@@ -109,7 +104,7 @@ bool convertFile(const std::string& file, const Options& options) {
         Unit1::Open(file);
         std::optional<Progress> progress;
         if (!options.quiet && ::isatty(STDERR_FILENO))
-            progress.emplace(file, output, sizeOf(file));
+            progress.emplace(file, output, Unit1::SourceStream->Size());
         Unit1::Convert(file, [&](const std::string& text) { refusal = text; });
     } catch (const platform::EFOpenError& error) { // these name the file themselves
         report(error.Message());
