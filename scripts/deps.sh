@@ -1,7 +1,10 @@
 # Sourced by ./run, ./test and bench/run: installs from Debian's archive whatever is missing.
 
-# What building, testing and the benchmark need.
-QUILLMARK_BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev)
+# What building the program and its tests needs.
+QUILLMARK_BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev qt6-base-dev fonts-dejavu-core)
+# What the end-to-end tests add: an X server, a window manager, and tools to drive and photograph it.
+QUILLMARK_DESKTOP_TEST_PACKAGES=(xvfb xauth xdotool openbox wmctrl x11-utils imagemagick)
+QUILLMARK_BENCH_PACKAGES=(pkgconf libxcb1-dev libxcb-damage0-dev xvfb)
 
 ensure_packages() {
     local missing=() package

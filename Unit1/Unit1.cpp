@@ -1,0 +1,34 @@
+#include "Unit1.h"
+
+#include "Application.h"
+#include "MessageBox.h"
+#include "SourceOperations.h"
+
+namespace Unit1 {
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(QWidget* owner, const platform::TFormMetrics& metrics) : TForm("TForm1", owner) {
+    Publish("Button1", Button1);
+    Publish("Button2", Button2);
+    Publish("OpenDialog1", OpenDialog1);
+    Publish("Button1Click", &TForm1::Button1Click);
+    Publish("Button2Click", &TForm1::Button2Click);
+    ReadDefinition("TFORM1", metrics);
+}
+
+void TForm1::Button1Click(QObject*) {
+    if (OpenDialog1->Execute())
+        Open(OpenDialog1->FileName);
+}
+
+void TForm1::Button2Click(QObject*) {
+    Convert(OpenDialog1->FileName, [this](const std::string& text) { ShowModalMessage(text); });
+}
+
+void TForm1::ShowModalMessage(const std::string& text) {
+    platform::ShowMessageBox(this, QString::fromStdString(text), platform::Application->Title(),
+                             platform::TMessageBoxIcon::None);
+}
+
+} // namespace Unit1

@@ -1,0 +1,28 @@
+#pragma once
+
+// The main window: "Open" chooses and holds a source, "Convert" turns it into RTF beside it.
+
+#include "Form.h"
+#include "OpenDialog.h"
+
+namespace Unit1 {
+
+class TForm1 : public platform::TForm {
+public:
+    explicit TForm1(QWidget* owner = nullptr,
+                    const platform::TFormMetrics& metrics = platform::TFormMetrics::OfScreen());
+
+    platform::TButton* Button1 = nullptr;
+    platform::TButton* Button2 = nullptr;
+    platform::TOpenDialog* OpenDialog1 = nullptr;
+
+    void Button1Click(QObject* Sender);
+    void Button2Click(QObject* Sender);
+
+private:
+    void ShowModalMessage(const std::string& text);
+};
+
+extern TForm1* Form1;
+
+} // namespace Unit1

@@ -1,0 +1,76 @@
+#pragma once
+
+// The application object: it starts the toolkit, owns the forms, runs the event loop and shows
+// every error that leaves an event handler.
+
+#include "Exceptions.h"
+#include "Form.h"
+
+#include <QString>
+#include <exception>
+#include <memory>
+#include <vector>
+
+class QApplication;
+
+namespace platform {
+
+class TerminationSignals;
+
+class TApplication {
+public:
+    // Connects to the display; without one, says so on stderr and ends the process with code 1.
+    TApplication(int& argc, char** argv);
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // Sets the application icon and lets SIGTERM and SIGHUP end the loop like closing the window.
+    void Initialize();
+
+    // Creates a form owned by the application; the first one created is the main form.
+    template <class TFormClass>
+    void CreateForm(TFormClass*& reference) {
+        auto form = std::make_unique<TFormClass>();
+        reference = form.get();
+        AdoptForm(std::move(form));
+    }
+
+    // Shows the main form and runs the event loop until the main form is closed or the process
+    // is told to end. Returns the process's exit code: 0.
+    int Run();
+
+    // Leaves the event loop, also from inside a modal dialog.
+    void Terminate();
+
+    TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+    const QString& Title() const { return title_; }
+
+    // The error display: shows the error in the error box, except the silent EAbort.
+    void HandleException(std::exception_ptr error) noexcept;
+    void ShowException(const std::string& message);
+
+private:
+    void AdoptForm(std::unique_ptr<TForm> form);
+
+    std::unique_ptr<QApplication> toolkit_; // first, so it outlives the forms
+    QString title_;
+    std::vector<std::unique_ptr<TForm>> forms_;
+    std::unique_ptr<TerminationSignals> terminationSignals_;
+};
+
+// The one application object, set while it exists.
+extern TApplication* Application;
+
+// Runs an event handler. Errors must not cross the toolkit's event loop, so they stop here and
+// go to the error display; the loop then goes on with the next event.
+template <class Handler>
+void CallHandler(Handler&& handler) noexcept {
+    try {
+        handler();
+    } catch (...) {
+        Application->HandleException(std::current_exception());
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,100 @@
+#include "OpenDialog.h"
+
+#include "OpenDialogFilter.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QScreen>
+
+namespace platform {
+
+namespace {
+
+// Qt names the filter combo box of its own dialog; the dialog keeps no other handle on it.
+QComboBox* filterComboOf(QFileDialog& dialog) {
+    return dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+}
+
+// Centred across the monitor of the active window, with a third of the spare height above.
+class DialogPlacement : public QObject {
+public:
+    DialogPlacement(QWidget* owner, bool fixedSize) : owner_(owner), fixedSize_(fixedSize) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* dialog = static_cast<QWidget*>(watched);
+            if (fixedSize_)
+                dialog->setFixedSize(dialog->size());
+            QWidget* active = QApplication::activeWindow();
+            const QScreen* screen = active ? active->screen() : owner_ ? owner_->screen() : nullptr;
+            if (!screen)
+                screen = QGuiApplication::primaryScreen();
+            const QRect area = screen->geometry();
+            const QSize size = dialog->frameGeometry().size();
+            dialog->move(area.x() + (area.width() - size.width()) / 2,
+                         area.y() + (area.height() - size.height()) / 3);
+        }
+        return false;
+    }
+
+private:
+    QWidget* owner_;
+    bool fixedSize_;
+};
+
+} // namespace
+
+TOpenDialog::TOpenDialog(QWidget* owner) : QObject(owner) {}
+
+void TOpenDialog::Prepare(QFileDialog& dialog) const {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // The name typed need not exist: opening it then reports the error.
+    dialog.setFileMode(QFileDialog::AnyFile);
+
+    const std::vector<TFilterEntry> entries = ParseFilter(Filter);
+    QStringList qtFilters;
+    for (const TFilterEntry& entry : entries)
+        qtFilters << QStringLiteral("%1 (%2)").arg(entry.description.simplified(),
+                                                   QtNameMasks(entry.masks).join(u' '));
+    if (!qtFilters.isEmpty()) {
+        dialog.setNameFilters(qtFilters);
+        const int index = FilterIndex >= 1 && FilterIndex <= qtFilters.size() ? FilterIndex : 1;
+        dialog.selectNameFilter(qtFilters[index - 1].simplified());
+        // Qt shows its own simplified filter strings; the descriptions are shown as written.
+        if (QComboBox* combo = filterComboOf(dialog); combo && combo->count() == qtFilters.size())
+            for (int i = 0; i < combo->count(); ++i)
+                combo->setItemText(i, entries[static_cast<std::size_t>(i)].description);
+    }
+    if (!FileName.empty())
+        dialog.selectFile(QFile::decodeName(FileName.c_str()));
+    if (!ShowPlacesBar)
+        if (auto* sidebar = dialog.findChild<QWidget*>(QStringLiteral("sidebar")))
+            sidebar->hide();
+}
+
+bool TOpenDialog::Execute() {
+    auto* owner = qobject_cast<QWidget*>(parent());
+    QFileDialog dialog(QApplication::activeWindow() ? QApplication::activeWindow() : owner);
+    Prepare(dialog);
+    DialogPlacement placement(owner, !EnableSizing);
+    dialog.installEventFilter(&placement);
+
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QByteArray name = QFile::encodeName(dialog.selectedFiles().constFirst());
+    if (static_cast<std::size_t>(name.size()) > MaxFileNameBytes)
+        return false;
+
+    FileName = name.toStdString();
+    // Typing a mask into the name field replaces Qt's filter list; the entry then stays as it was.
+    const QComboBox* combo = filterComboOf(dialog);
+    if (combo && combo->count() == static_cast<int>(ParseFilter(Filter).size()))
+        FilterIndex = combo->currentIndex() + 1;
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,30 @@
+#include "Scaling.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+namespace platform {
+
+int MulDiv(int number, int numerator, int denominator) {
+    if (denominator == 0)
+        return -1;
+    const std::int64_t product = std::int64_t{number} * numerator;
+    const std::int64_t magnitude =
+        (std::llabs(product) + std::llabs(denominator) / 2) / std::llabs(denominator);
+    const bool negative = (product < 0) != (denominator < 0);
+    const std::int64_t result = negative ? -magnitude : magnitude;
+    if (result > std::numeric_limits<int>::max() || result < std::numeric_limits<int>::min())
+        return -1;
+    return static_cast<int>(result);
+}
+
+QRect ScaleEdges(const QRect& rect, int numerator, int denominator) {
+    const int left = MulDiv(rect.x(), numerator, denominator);
+    const int top = MulDiv(rect.y(), numerator, denominator);
+    const int right = MulDiv(rect.x() + rect.width(), numerator, denominator);
+    const int bottom = MulDiv(rect.y() + rect.height(), numerator, denominator);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+} // namespace platform
