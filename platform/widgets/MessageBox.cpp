@@ -21,8 +21,12 @@ protected:
         const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
         if (!screen)
             screen = QGuiApplication::primaryScreen();
-        if (screen)
-            move(screen->geometry().center() - rect().center());
+        if (screen) {
+            const QRect area = screen->geometry();
+            const QSize size = frameGeometry().size();
+            move(area.x() + (area.width() - size.width()) / 2,
+                 area.y() + (area.height() - size.height()) / 2);
+        }
     }
 };
 

@@ -1,0 +1,221 @@
+// The main window as its definition builds it, its keys, and the two buttons driven through the
+// real dialogs.
+
+#include "Application.h"
+#include "GuiTestSupport.h"
+#include "SourceOperations.h"
+#include "TestFiles.h"
+#include "Unit1.h"
+
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+
+using namespace platform;
+using namespace testing_support;
+using Unit1::TForm1;
+
+namespace {
+
+class MainWindowTest : public TempDirTest {
+protected:
+    void TearDown() override {
+        Unit1::SourceStream.reset();
+        TempDirTest::TearDown();
+    }
+
+    // Shows the window and waits until it has the keyboard.
+    void show(TForm1& form) {
+        form.Show();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &form; }));
+    }
+
+    static ModalDialogs::Action chooseFile(const std::string& name) {
+        return [name](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(name));
+            pressKey(dialog, Qt::Key_Return);
+        };
+    }
+    static ModalDialogs::Action press(int key) {
+        return [key](QWidget* dialog) { pressKey(dialog, key); };
+    }
+};
+
+TFormMetrics fixedMetrics(int pixelsPerInch, int textHeight, int* measuredPixelSize = nullptr) {
+    return {pixelsPerInch, [=](const QFont& font) {
+                if (measuredPixelSize)
+                    *measuredPixelSize = font.pixelSize();
+                return textHeight;
+            }};
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, IsBuiltAsDesigned) {
+    TForm1 form;
+    EXPECT_EQ(form.windowTitle(), "Quillmark");
+    EXPECT_EQ(form.size(), QSize(195, 136));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize()); // the user cannot resize it
+    const Qt::WindowFlags flags = form.windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
+    EXPECT_EQ(form.font().families().value(0), "Tahoma");
+    EXPECT_EQ(form.font().pixelSize(), 11);
+    EXPECT_FALSE(form.windowIcon().isNull());
+
+    ASSERT_TRUE(form.Button1 && form.Button2 && form.OpenDialog1);
+    EXPECT_EQ(form.Button1->geometry(), QRect(8, 8, 177, 57));
+    EXPECT_EQ(form.Button1->text(), "Open");
+    EXPECT_EQ(form.Button2->geometry(), QRect(8, 72, 177, 57));
+    EXPECT_EQ(form.Button2->text(), "Convert");
+    EXPECT_EQ(form.Button1->font(), form.font());
+    EXPECT_FALSE(form.Button1->isDefault() || form.Button2->isDefault());
+
+    EXPECT_EQ(form.OpenDialog1->Filter, "Pocket PC WORD   (*.PWD)|*.pwd|All File   (*.*)|*.*");
+    EXPECT_EQ(form.OpenDialog1->FilterIndex, 1);
+    EXPECT_TRUE(form.OpenDialog1->EnableSizing);
+    EXPECT_FALSE(form.OpenDialog1->ShowPlacesBar);
+    EXPECT_EQ(form.OpenDialog1->FileName, "");
+}
+
+TEST_F(MainWindowTest, TheStandInFontKeepsTheDesignedLineHeight) {
+    // Where the design font is missing, its stand-in must measure 13 or the layout rescales.
+    TForm1 form;
+    const QString family = QFontInfo(form.font()).family();
+    EXPECT_TRUE(family == "Tahoma" || family == "DejaVu Sans") << family.toStdString();
+    EXPECT_EQ(QFontMetrics(form.font()).height(), 13);
+    EXPECT_EQ(form.size(), QSize(195, 136));
+}
+
+TEST_F(MainWindowTest, ScalesTheFontByDensityThenTheLayoutByTextHeight) {
+    const struct {
+        int pixelsPerInch, textHeight;
+        int fontPixels;
+        QSize client;
+        QRect button1, button2;
+    } cases[] = {
+        {96, 13, 11, {195, 136}, {8, 8, 177, 57}, {8, 72, 177, 57}},
+        {120, 13, 14, {195, 136}, {8, 8, 177, 57}, {8, 72, 177, 57}},
+        {96, 16, 11, {240, 167}, {10, 10, 218, 70}, {10, 89, 218, 70}},
+        {144, 20, 17, {300, 209}, {12, 12, 273, 88}, {12, 111, 273, 87}},
+        {96, 11, 11, {165, 115}, {7, 7, 150, 48}, {7, 61, 150, 48}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pixelsPerInch << " ppi, text height " << c.textHeight);
+        int measuredPixelSize = 0;
+        TForm1 form(nullptr, fixedMetrics(c.pixelsPerInch, c.textHeight, &measuredPixelSize));
+        EXPECT_EQ(measuredPixelSize, c.fontPixels); // the font was scaled before it was measured
+        EXPECT_EQ(form.font().pixelSize(), c.fontPixels);
+        EXPECT_EQ(form.size(), c.client);
+        EXPECT_EQ(form.minimumSize(), c.client);
+        EXPECT_EQ(form.Button1->geometry(), c.button1);
+        EXPECT_EQ(form.Button2->geometry(), c.button2);
+    }
+}
+
+TEST_F(MainWindowTest, FocusStartsOnOpenAndTabMovesItEscapeDoesNothing) {
+    TForm1 form;
+    show(form);
+    EXPECT_EQ(QApplication::focusWidget(), form.Button1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.Button2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.Button1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), form.Button2);
+
+    ModalDialogs dialogs({});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::qWait(50);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(dialogs.seen().empty());
+}
+
+TEST_F(MainWindowTest, EnterReturnAndSpacePressTheFocusedButton) {
+    writeFile(path("notes.txt"), "plain text");
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        TForm1 form;
+        show(form);
+        {
+            ModalDialogs dialogs({press(Qt::Key_Escape)});
+            QTest::keyClick(form.Button1, static_cast<Qt::Key>(key),
+                            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            ASSERT_EQ(dialogs.seen().size(), 1u);
+            EXPECT_EQ(dialogs.seen()[0].className, "QFileDialog");
+        }
+        Unit1::Open(path("notes.txt"));
+        form.Button2->setFocus();
+        ModalDialogs dialogs({press(Qt::Key_Return)});
+        QTest::keyClick(form.Button2, static_cast<Qt::Key>(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        EXPECT_EQ(dialogs.seen()[0].text.toStdString(), Unit1::NotPocketWordMessage);
+    }
+}
+
+TEST_F(MainWindowTest, OpenThenConvertWritesTheRtfBesideItAndShowsNothing) {
+    const std::string body =
+        std::string("{\\pwd\\ansi{\\fonttbl}") + std::string(100000, 'x') + "}";
+    writeFile(path("memo.pwd"), body);
+    TForm1 form;
+    show(form);
+    ModalDialogs dialogs({chooseFile(path("memo.pwd"))});
+    form.Button1->click();
+    EXPECT_NE(Unit1::SourceStream, nullptr);
+    form.Button2->click();
+    EXPECT_EQ(dialogs.seen().size(), 1u); // only the file dialog
+    EXPECT_EQ(dialogs.unexpected(), 0);
+    EXPECT_EQ(readFile(path("memo.pwd.rtf")), "{\\rtf" + body.substr(5));
+    EXPECT_EQ(Unit1::SourceStream, nullptr);
+}
+
+TEST_F(MainWindowTest, AnUnrecognisedFileShowsTheMessageOnceAndLeavesNoFile) {
+    writeFile(path("notes.txt"), "plain text");
+    TForm1 form;
+    show(form);
+    ModalDialogs dialogs({chooseFile(path("notes.txt")), press(Qt::Key_Return)});
+    form.Button1->click();
+    form.Button2->click();
+    form.Button2->click(); // nothing is held any more: nothing to say
+    ASSERT_EQ(dialogs.seen().size(), 2u);
+    EXPECT_EQ(dialogs.unexpected(), 0);
+    EXPECT_EQ(dialogs.seen()[1].text.toStdString(), Unit1::NotPocketWordMessage);
+    EXPECT_EQ(dialogs.seen()[1].title, Application->Title());
+    EXPECT_EQ(dialogs.seen()[1].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(listFolder(dir()), std::vector<std::string>{"notes.txt"});
+}
+
+TEST_F(MainWindowTest, AFailedOpenShowsTheErrorAndTheWindowKeepsWorking) {
+    writeFile(path("memo.pwd"), "{\\pwd}");
+    TForm1 form;
+    show(form);
+    ModalDialogs dialogs(
+        {chooseFile(path("missing.pwd")), press(Qt::Key_Return), chooseFile(path("memo.pwd"))});
+    form.Button1->click();
+    form.Button1->click();
+    form.Button2->click();
+    ASSERT_EQ(dialogs.seen().size(), 3u);
+    EXPECT_EQ(dialogs.unexpected(), 0);
+    EXPECT_EQ(dialogs.seen()[1].text.toStdString(),
+              "Cannot open file \"" + path("missing.pwd") + "\". No such file or directory.");
+    EXPECT_EQ(dialogs.seen()[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(readFile(path("memo.pwd.rtf")), "{\\rtf}");
+}
+
+TEST_F(MainWindowTest, CancellingOpenKeepsTheHeldSource) {
+    writeFile(path("memo.pwd"), "{\\pwd memo}");
+    TForm1 form;
+    show(form);
+    ModalDialogs dialogs({chooseFile(path("memo.pwd")), press(Qt::Key_Escape)});
+    form.Button1->click();
+    form.Button1->click();
+    form.Button2->click();
+    EXPECT_EQ(dialogs.seen().size(), 2u);
+    EXPECT_EQ(form.OpenDialog1->FileName, path("memo.pwd"));
+    EXPECT_EQ(readFile(path("memo.pwd.rtf")), "{\\rtf memo}");
+}

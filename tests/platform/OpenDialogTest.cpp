@@ -1,0 +1,168 @@
+// The file-open dialog: its filter as written and matched case-blind, the name and filter entry it
+// keeps, the length limit on names, and where it appears.
+
+#include "OpenDialog.h"
+
+#include "GuiTestSupport.h"
+#include "TestFiles.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QScreen>
+#include <QSet>
+
+using namespace platform;
+using namespace testing_support;
+
+namespace {
+
+constexpr char documentFilter[] = "Pocket PC WORD   (*.PWD)|*.pwd|All File   (*.*)|*.*";
+
+class OpenDialogTest : public TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        dialog.Filter = documentFilter;
+        dialog.ShowPlacesBar = false;
+        for (const char* name : {"a.pwd", "B.PWD", "c.Pwd", "notes", "d.txt", "e.pwd.bak"})
+            writeFile(path(name), "{\\pwd");
+    }
+
+    QWidget owner;
+    TOpenDialog dialog{&owner};
+};
+
+QComboBox* filterCombo(QWidget* dialog) {
+    return dialog->findChild<QComboBox*>("fileTypeCombo");
+}
+QLineEdit* nameField(QWidget* dialog) {
+    return dialog->findChild<QLineEdit*>("fileNameEdit");
+}
+
+void chooseFilter(QWidget* dialog, int index) {
+    QComboBox* combo = filterCombo(dialog);
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+// The names the dialog lists once its folder has been read.
+QSet<QString> listedNames(QWidget* dialog, const QSet<QString>& expected) {
+    const auto* view = dialog->findChild<QListView*>("listView");
+    QSet<QString> names;
+    waitUntil(
+        [&] {
+            names.clear();
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < view->model()->rowCount(root); ++row)
+                names.insert(view->model()->index(row, 0, root).data().toString());
+            return names == expected;
+        },
+        3000);
+    return names;
+}
+
+ModalDialogs::Action typeNameAndAccept(const QString& name) {
+    return [name](QWidget* dialog) {
+        nameField(dialog)->setText(name);
+        pressKey(dialog, Qt::Key_Return);
+    };
+}
+
+} // namespace
+
+TEST_F(OpenDialogTest, ShowsTheDescriptionsAsWrittenAndMatchesMasksAsTheyMean) {
+    QStringList descriptions;
+    QSet<QString> documents, everything;
+    ModalDialogs dialogs({[&](QWidget* shown) {
+        auto* fileDialog = static_cast<QFileDialog*>(shown);
+        fileDialog->setDirectory(QString::fromStdString(dir()));
+        for (int i = 0; i < filterCombo(shown)->count(); ++i)
+            descriptions << filterCombo(shown)->itemText(i);
+        documents = listedNames(shown, {"a.pwd", "B.PWD", "c.Pwd"});
+        chooseFilter(shown, 1);
+        everything = listedNames(shown, {"a.pwd", "B.PWD", "c.Pwd", "notes", "d.txt", "e.pwd.bak"});
+        pressKey(shown, Qt::Key_Escape);
+    }});
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialogs.unexpected(), 0);
+    EXPECT_EQ(descriptions, (QStringList{"Pocket PC WORD   (*.PWD)", "All File   (*.*)"}));
+    EXPECT_EQ(documents, (QSet<QString>{"a.pwd", "B.PWD", "c.Pwd"}));
+    EXPECT_EQ(everything,
+              (QSet<QString>{"a.pwd", "B.PWD", "c.Pwd", "notes", "d.txt", "e.pwd.bak"}));
+}
+
+TEST_F(OpenDialogTest, KeepsTheConfirmedNameAndFilterEntryAndCancelChangesNeither) {
+    const QString notes = QString::fromStdString(path("notes"));
+    {
+        ModalDialogs dialogs({[&](QWidget* shown) {
+            chooseFilter(shown, 1);
+            typeNameAndAccept(notes)(shown);
+        }});
+        ASSERT_TRUE(dialog.Execute());
+        EXPECT_EQ(dialogs.unexpected(), 0);
+    }
+    EXPECT_EQ(dialog.FileName, path("notes"));
+    EXPECT_EQ(dialog.FilterIndex, 2);
+
+    QString offeredName, offeredFolder;
+    int offeredFilter = -1;
+    ModalDialogs dialogs({[&](QWidget* shown) {
+        offeredName = nameField(shown)->text();
+        offeredFolder = static_cast<QFileDialog*>(shown)->directory().absolutePath();
+        offeredFilter = filterCombo(shown)->currentIndex();
+        chooseFilter(shown, 0);
+        pressKey(shown, Qt::Key_Escape);
+    }});
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(offeredName, "notes");
+    EXPECT_EQ(offeredFolder, QString::fromStdString(dir()));
+    EXPECT_EQ(offeredFilter, 1);
+    EXPECT_EQ(dialog.FileName, path("notes"));
+    EXPECT_EQ(dialog.FilterIndex, 2);
+}
+
+TEST_F(OpenDialogTest, ANameLongerThan259BytesCountsAsCancelled) {
+    const std::string folder = dir() + "/";
+    const auto nameOf = [&](std::size_t totalBytes, const std::string& tail) {
+        return folder + std::string(totalBytes - folder.size() - tail.size(), 'n') + tail;
+    };
+    const struct {
+        const char* what;
+        std::string name;
+        bool accepted;
+    } cases[] = {
+        {"259 bytes", nameOf(259, ".pwd"), true},
+        {"260 bytes", nameOf(260, ".pwd"), false},
+        {"259 bytes, fewer characters", nameOf(259, "\xC3\xA9.pwd"), true},
+        {"260 bytes, 259 characters", nameOf(260, "\xC3\xA9.pwd"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialog.FileName = "kept";
+        ModalDialogs dialogs({typeNameAndAccept(QString::fromStdString(c.name))});
+        EXPECT_EQ(dialog.Execute(), c.accepted);
+        EXPECT_EQ(dialogs.unexpected(), 0);
+        EXPECT_EQ(dialog.FileName, c.accepted ? c.name : "kept");
+    }
+}
+
+TEST_F(OpenDialogTest, IsModalWithoutPlacesBarCentredWithAThirdOfTheSpareHeightAbove) {
+    bool sidebarVisible = true, modal = false;
+    QRect frame;
+    ModalDialogs dialogs({[&](QWidget* shown) {
+        sidebarVisible = shown->findChild<QWidget*>("sidebar")->isVisible();
+        modal = shown->windowModality() == Qt::ApplicationModal;
+        frame = shown->frameGeometry();
+        pressKey(shown, Qt::Key_Escape);
+    }});
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_FALSE(sidebarVisible);
+    EXPECT_TRUE(modal);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(frame.x(), (screen.width() - frame.width()) / 2);
+    EXPECT_EQ(frame.y(), (screen.height() - frame.height()) / 3);
+}

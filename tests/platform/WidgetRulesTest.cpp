@@ -1,0 +1,110 @@
+// The rules of the widget layer that need no display: titles, error texts, scaling arithmetic and
+// the file dialog's filter.
+
+#include "ApplicationTexts.h"
+#include "OpenDialogFilter.h"
+#include "Scaling.h"
+
+#include <climits>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(ApplicationTitle, TakesTheFileNameCutAtItsFirstDotWithTheRestLowerCased) {
+    const struct {
+        const char* path;
+        const char* title;
+    } cases[] = {
+        {"/usr/bin/quillmark", "quillmark"},
+        {"/opt/ABC.EXE", "Abc"},
+        {"/opt/QuillMark", "Quillmark"},
+        {"/home/me/My.Program.bin", "My"},
+        {"/tmp/.hidden", ""},
+        {"/usr/bin/quillmark (deleted)", "quillmark"},
+        {"/opt/ÉCRIRE", "Écrire"},
+        {"relative/Tool2GO", "Tool2go"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ApplicationTitleFromPath(QString::fromUtf8(c.path)), QString::fromUtf8(c.title));
+    }
+}
+
+TEST(ErrorBoxText, AddsAFullStopOnlyAfterBytesThatSortAfterIt) {
+    const struct {
+        std::string message;
+        std::string shown;
+    } cases[] = {
+        {"Stream read error", "Stream read error."},
+        {"Error 42", "Error 42."},
+        {"Cannot open file \"/a\". ", "Cannot open file \"/a\". "},
+        {"Done.", "Done."},
+        {"Stop!", "Stop!"},
+        {"(see above)", "(see above)"},
+        {"say \"x\"", "say \"x\""},
+        {"a,", "a,"},
+        {"path/", "path/."},
+        {"ends in é", "ends in é."},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(ErrorBoxText(c.message), c.shown);
+    }
+}
+
+TEST(MulDiv, RoundsToNearestWithHalvesAwayFromZero) {
+    const struct {
+        int number, numerator, denominator, result;
+    } cases[] = {
+        {-11, 120, 96, -14}, // -13.75
+        {-11, 144, 96, -17}, // -16.5
+        {11, 144, 96, 17},   // 16.5
+        {195, 16, 13, 240},  // 240
+        {136, 11, 13, 115},  // 115.08
+        {8, 15, 13, 9},      // 9.23
+        {185, 11, 13, 157},  // 156.54
+        {5, 1, 2, 3},        // 2.5
+        {-5, 1, 2, -3},      // -2.5
+        {5, -1, 2, -3},      // -2.5
+        {INT_MAX, 2, 2, INT_MAX},
+        {INT_MAX, 2, 1, -1}, // does not fit
+        {1, 1, 0, -1},       // no denominator
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.number << " * " << c.numerator << " / " << c.denominator);
+        EXPECT_EQ(MulDiv(c.number, c.numerator, c.denominator), c.result);
+    }
+}
+
+TEST(ScaleEdges, ScalesTheFourEdgesSoNeighboursStayAdjacent) {
+    // Two buttons, one above the other with a 7-pixel gap, scaled by 11/13: the edges scale, so
+    // the heights can differ by a pixel while the gap and the alignment hold.
+    const QRect upper = ScaleEdges(QRect(8, 8, 177, 57), 11, 13);
+    const QRect lower = ScaleEdges(QRect(8, 72, 177, 57), 11, 13);
+    EXPECT_EQ(upper, QRect(7, 7, 150, 48));  // edges 8,8,185,65 -> 7,7,157,55
+    EXPECT_EQ(lower, QRect(7, 61, 150, 48)); // edges 8,72,185,129 -> 7,61,157,109
+    EXPECT_EQ(ScaleEdges(QRect(8, 8, 177, 57), 13, 13), QRect(8, 8, 177, 57));
+}
+
+TEST(OpenDialogFilter, SplitsDescriptionsAndPatternsAsWritten) {
+    const auto entries = ParseFilter("Pocket PC WORD   (*.PWD)|*.pwd|All File   (*.*)|*.*");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].description, "Pocket PC WORD   (*.PWD)");
+    EXPECT_EQ(entries[0].masks, QStringList{"*.pwd"});
+    EXPECT_EQ(entries[1].description, "All File   (*.*)");
+    EXPECT_EQ(entries[1].masks, QStringList{"*.*"});
+
+    const auto several = ParseFilter("Documents|*.pwd; *.psw;|Dangling");
+    ASSERT_EQ(several.size(), 1u);
+    EXPECT_EQ(several[0].masks, (QStringList{"*.pwd", "*.psw"}));
+    EXPECT_TRUE(ParseFilter("").empty());
+}
+
+TEST(OpenDialogFilter, StarDotStarMatchesNamesWithoutADotToo) {
+    EXPECT_EQ(QtNameMasks({"*.*"}), QStringList{"*"});
+    EXPECT_EQ(QtNameMasks({"*.pwd", "*.*"}), (QStringList{"*.pwd", "*"}));
+    EXPECT_EQ(QtNameMasks({"*.pwd"}), QStringList{"*.pwd"});
+}
