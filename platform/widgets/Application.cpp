@@ -60,7 +60,7 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
     if (QFile::exists(applicationIconResource))
-        QApplication::setWindowIcon(QIcon(applicationIconResource));
+        QApplication::setWindowIcon(loadIcon(applicationIconResource));
     terminationSignals_ = std::make_unique<TerminationSignals>([this] { Terminate(); });
 }
 

@@ -6,10 +6,12 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QJsonArray>
+#include <QPixmap>
 #include <QScreen>
 #include <QSet>
 #include <algorithm>
@@ -74,6 +76,13 @@ void applyProperties(const QString& owner, const QJsonObject& properties, const 
 }
 
 } // namespace
+
+QIcon loadIcon(const QString& path) {
+    // Naming the format spares Qt a search through its image and icon plugins at start-up.
+    QIcon icon;
+    icon.addPixmap(QPixmap(path, "PNG"));
+    return icon;
+}
 
 TFormMetrics TFormMetrics::OfScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -237,7 +246,7 @@ private:
         const QString path = QStringLiteral(":/") + resourceName;
         if (!QFile::exists(path))
             throw InvalidValue{};
-        form_.setWindowIcon(QIcon(path));
+        form_.setWindowIcon(loadIcon(path));
     }
 
     // The font follows the screen's density; the layout then follows the font's line height,
@@ -246,8 +255,7 @@ private:
         int height = fontHeight_;
         if (metrics_.pixelsPerInch != designPixelsPerInch_)
             height = MulDiv(height, metrics_.pixelsPerInch, designPixelsPerInch_);
-        QFont font;
-        font.setFamilies({fontName_, fallbackFontFamily});
+        QFont font(QFontDatabase::hasFamily(fontName_) ? fontName_ : fallbackFontFamily);
         font.setPixelSize(std::max(1, -height));
         font.setBold(fontStyle_.contains("fsBold"));
         font.setItalic(fontStyle_.contains("fsItalic"));

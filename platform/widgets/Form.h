@@ -7,6 +7,7 @@
 #include "Button.h"
 #include "FormDefinition.h"
 
+#include <QIcon>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -14,6 +15,9 @@
 namespace platform {
 
 // What the form's layout is scaled to: the screen's density and the line height of a font.
+// Reads a PNG icon from the resources.
+QIcon loadIcon(const QString& path);
+
 struct TFormMetrics {
     int pixelsPerInch = 96;
     std::function<int(const QFont&)> textHeight;

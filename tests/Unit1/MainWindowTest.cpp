@@ -63,7 +63,7 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
-    EXPECT_EQ(form.font().families().value(0), "Tahoma");
+    EXPECT_TRUE(form.font().family() == "Tahoma" || form.font().family() == "DejaVu Sans");
     EXPECT_EQ(form.font().pixelSize(), 11);
     EXPECT_FALSE(form.windowIcon().isNull());
 

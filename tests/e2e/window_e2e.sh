@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Drives the real program on a private X server with a window manager, as a user would: clicks,
+# typing into the file dialog, keys on the message boxes, window manager requests, closing.
+# Usage: window_e2e.sh QUILLMARK ARTEFACT_DIR
+set -euo pipefail
+
+program=$(realpath "$1")
+artefacts=$2
+mkdir -p "$artefacts"
+for tool in Xvfb openbox xdotool wmctrl xwininfo import cmp; do
+    command -v "$tool" >/dev/null || { echo "missing tool: $tool (./test installs it)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+step() { echo "-- $*"; }
+
+# wait_for SECONDS COMMAND...: retries the command until it succeeds.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
+export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config HOME=$work/home
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_CONFIG_HOME" "$HOME"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(cat "$work/display")
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for 10 wmctrl -m || fail "openbox did not start"
+
+docs=$work/docs
+mkdir "$docs"
+printf '{\\pwd\\ansi body \x00\x01\xff' >"$docs/memo.pwd"
+head -c 200000 /dev/urandom >>"$docs/memo.pwd"
+{ printf '{\\rtf'; tail -c +6 "$docs/memo.pwd"; } >"$work/memo.expected"
+printf '{\\pwd second}' >"$docs/second.pwd"
+printf 'plain text' >"$docs/notes.txt"
+
+start_program() {
+    "$program" 2>"$work/program.log" &
+    program_pid=$!
+    pids+=("$program_pid")
+    main=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quillmark$' | head -n1) ||
+        fail "the window did not appear"
+    xdotool windowactivate --sync "$main"
+}
+
+size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+ended() { ! kill -0 "$1"; }
+focused() { [ "$(xdotool getwindowfocus -f)" = "$1" ]; }
+# The program's other managed window, if any: the dialog or box it shows.
+dialog_window() {
+    wmctrl -lp | awk -v pid="$program_pid" '$3 == pid {print $1}' |
+        while read -r window; do
+            [ "$((window))" != "$main" ] && echo "$((window))"
+        done | head -n1
+}
+wait_for_dialog() {
+    wait_for 10 test -n "$(dialog_window)" || fail "no dialog appeared ($1)"
+    dialog=$(dialog_window)
+    wait_for 10 focused "$dialog" || fail "the dialog did not get the focus ($1)"
+}
+listed() { wmctrl -l | awk '{print $1}' | while read -r w; do echo "$((w))"; done | grep -qx "$1"; }
+gone() { ! listed "$1"; }
+wait_for_no_dialog() { wait_for 10 gone "$dialog" || fail "the dialog stayed ($1)"; }
+
+click_open() { xdotool mousemove --window "$main" 96 36 click 1; }
+click_convert() { xdotool mousemove --window "$main" 96 100 click 1; }
+open_file() {
+    click_open
+    wait_for_dialog "file dialog for $1"
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$1"
+    xdotool key Return
+    wait_for_no_dialog "file dialog for $1"
+}
+dismiss_box_with() {
+    wait_for_dialog "$2"
+    title=$(xdotool getwindowname "$dialog")
+    [ "$title" = "quillmark" ] || fail "box caption is \"$title\", not the application title"
+    xdotool key "$1"
+    wait_for_no_dialog "$2"
+}
+
+step "the window appears at its designed size"
+start_program
+[ "$(size_of "$main")" = "195x136" ] || fail "window is $(size_of "$main")"
+frame=$(xwininfo -id "$main" -children | awk '/Parent window id/ {print $4}')
+sleep 0.3
+import -window "$frame" "$artefacts/quillmark-window.png"
+
+step "Open, type a path, Return, Convert gives the RTF file"
+open_file "$docs/memo.pwd"
+click_convert
+wait_for 10 cmp -s "$docs/memo.pwd.rtf" "$work/memo.expected" || fail "memo.pwd.rtf is not as expected"
+[ -z "$(dialog_window)" ] || fail "a successful conversion showed something"
+
+step "an unrecognised file shows the message, Return closes it, no file is left"
+open_file "$docs/notes.txt"
+click_convert
+dismiss_box_with Return "unrecognised file"
+[ ! -e "$docs/notes.txt.rtf" ] || fail "an output was left for an unrecognised file"
+
+step "a missing file shows the error box; the window still works afterwards"
+open_file "$docs/missing.pwd"
+dismiss_box_with Escape "missing file"
+open_file "$docs/second.pwd"
+click_convert
+wait_for 10 cmp -s "$docs/second.pwd.rtf" <(printf '{\\rtf second}') || fail "second.pwd.rtf is wrong"
+
+step "maximise and resize requests leave the size as designed; minimising works"
+wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
+xdotool windowsize "$main" 600 500
+sleep 0.5
+[ "$(size_of "$main")" = "195x136" ] || fail "window became $(size_of "$main")"
+xdotool windowminimize --sync "$main"
+xdotool windowactivate --sync "$main"
+
+step "closing the window ends the program with exit code 0"
+wmctrl -i -c "$main"
+wait_for 10 ended "$program_pid" || fail "the program did not end"
+status=0
+wait "$program_pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status after closing the window"
+
+step "the end of the session (SIGTERM, SIGHUP) ends it with exit code 0 too"
+for signal in TERM HUP; do
+    start_program
+    kill -s "$signal" "$program_pid"
+    status=0
+    wait "$program_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "exit code $status after SIG$signal"
+done
+
+[ ! -s "$work/program.log" ] || { echo "the program wrote to stderr:"; cat "$work/program.log"; }
+echo "passed; screenshot: $artefacts/quillmark-window.png"
