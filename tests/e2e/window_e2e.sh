@@ -40,6 +40,12 @@ export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config HOME=$work/hom
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_CONFIG_HOME" "$HOME"
 
+step "without a display it says so and ends with exit code 1"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" 2>"$work/no-display.log" || status=$?
+[ "$status" -eq 1 ] && grep -q "no display" "$work/no-display.log" ||
+    fail "without a display: exit code $status, said: $(cat "$work/no-display.log")"
+
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
@@ -143,9 +149,13 @@ status=0
 wait "$program_pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit code $status after closing the window"
 
-step "the end of the session (SIGTERM, SIGHUP) ends it with exit code 0 too"
+step "the end of the session (SIGTERM, SIGHUP) ends it with exit code 0 too, dialog open or not"
 for signal in TERM HUP; do
     start_program
+    if [ "$signal" = HUP ]; then
+        click_open
+        wait_for_dialog "file dialog before SIGHUP"
+    fi
     kill -s "$signal" "$program_pid"
     status=0
     wait "$program_pid" || status=$?
