@@ -14,10 +14,10 @@
 
 namespace platform {
 
-// What the form's layout is scaled to: the screen's density and the line height of a font.
 // Reads a PNG icon from the resources.
 QIcon loadIcon(const QString& path);
 
+// What the form's layout is scaled to: the screen's density and the line height of a font.
 struct TFormMetrics {
     int pixelsPerInch = 96;
     std::function<int(const QFont&)> textHeight;

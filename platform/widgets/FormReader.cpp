@@ -135,7 +135,7 @@ private:
     }
 
     void ReadComponent(const TComponentDefinition& definition) {
-        if (form_.findChild<QObject*>(definition.name) || bound_.contains(definition.name))
+        if (bound_.contains(definition.name))
             throw EFormDefinitionError(
                 QStringLiteral("A component named %1 already exists").arg(definition.name));
         QObject* component = nullptr;

@@ -1,9 +1,8 @@
 #include "MessageBox.h"
 
-#include <QGuiApplication>
+#include "ScreenPlacement.h"
+
 #include <QMessageBox>
-#include <QScreen>
-#include <QShowEvent>
 
 namespace platform {
 
@@ -18,15 +17,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
-        const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        if (screen) {
-            const QRect area = screen->geometry();
-            const QSize size = frameGeometry().size();
-            move(area.x() + (area.width() - size.width()) / 2,
-                 area.y() + (area.height() - size.height()) / 2);
-        }
+        PlaceOnScreen(*this, parentWidget(), 2);
     }
 };
 

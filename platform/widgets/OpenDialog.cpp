@@ -1,12 +1,12 @@
 #include "OpenDialog.h"
 
 #include "OpenDialogFilter.h"
+#include "ScreenPlacement.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QScreen>
 
 namespace platform {
 
@@ -29,13 +29,7 @@ protected:
             if (fixedSize_)
                 dialog->setFixedSize(dialog->size());
             QWidget* active = QApplication::activeWindow();
-            const QScreen* screen = active ? active->screen() : owner_ ? owner_->screen() : nullptr;
-            if (!screen)
-                screen = QGuiApplication::primaryScreen();
-            const QRect area = screen->geometry();
-            const QSize size = dialog->frameGeometry().size();
-            dialog->move(area.x() + (area.width() - size.width()) / 2,
-                         area.y() + (area.height() - size.height()) / 3);
+            PlaceOnScreen(*dialog, active ? active : owner_, 3);
         }
         return false;
     }
@@ -49,13 +43,12 @@ private:
 
 TOpenDialog::TOpenDialog(QWidget* owner) : QObject(owner) {}
 
-void TOpenDialog::Prepare(QFileDialog& dialog) const {
+void TOpenDialog::Prepare(QFileDialog& dialog, const std::vector<TFilterEntry>& entries) const {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // The name typed need not exist: opening it then reports the error.
     dialog.setFileMode(QFileDialog::AnyFile);
 
-    const std::vector<TFilterEntry> entries = ParseFilter(Filter);
     QStringList qtFilters;
     for (const TFilterEntry& entry : entries)
         qtFilters << QStringLiteral("%1 (%2)").arg(entry.description.simplified(),
@@ -79,7 +72,8 @@ void TOpenDialog::Prepare(QFileDialog& dialog) const {
 bool TOpenDialog::Execute() {
     auto* owner = qobject_cast<QWidget*>(parent());
     QFileDialog dialog(QApplication::activeWindow() ? QApplication::activeWindow() : owner);
-    Prepare(dialog);
+    const std::vector<TFilterEntry> entries = ParseFilter(Filter);
+    Prepare(dialog, entries);
     DialogPlacement placement(owner, !EnableSizing);
     dialog.installEventFilter(&placement);
 
@@ -92,7 +86,7 @@ bool TOpenDialog::Execute() {
     FileName = name.toStdString();
     // Typing a mask into the name field replaces Qt's filter list; the entry then stays as it was.
     const QComboBox* combo = filterComboOf(dialog);
-    if (combo && combo->count() == static_cast<int>(ParseFilter(Filter).size()))
+    if (combo && static_cast<std::size_t>(combo->count()) == entries.size())
         FilterIndex = combo->currentIndex() + 1;
     return true;
 }

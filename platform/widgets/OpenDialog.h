@@ -7,10 +7,13 @@
 #include <QObject>
 #include <QString>
 #include <string>
+#include <vector>
 
 class QFileDialog;
 
 namespace platform {
+
+struct TFilterEntry;
 
 class TOpenDialog : public QObject {
 public:
@@ -31,7 +34,7 @@ public:
     bool Execute();
 
 private:
-    void Prepare(QFileDialog& dialog) const;
+    void Prepare(QFileDialog& dialog, const std::vector<TFilterEntry>& entries) const;
 };
 
 } // namespace platform

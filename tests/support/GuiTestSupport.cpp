@@ -1,9 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -21,21 +19,18 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     while (!done()) {
         if (clock.elapsed() > timeoutMs)
             return false;
-        QApplication::processEvents(QEventLoop::AllEvents, pollMs);
-        QTest::qWait(1);
+        QTest::qWait(pollMs);
     }
     return true;
 }
 
 ModalDialogs::ModalDialogs(std::vector<Action> actions)
-    : actions_(std::move(actions)), timer_(new QTimer) {
-    QObject::connect(timer_, &QTimer::timeout, [this] { poll(); });
+    : actions_(std::move(actions)), timer_(std::make_unique<QTimer>()) {
+    QObject::connect(timer_.get(), &QTimer::timeout, [this] { poll(); });
     timer_->start(pollMs);
 }
 
-ModalDialogs::~ModalDialogs() {
-    delete timer_;
-}
+ModalDialogs::~ModalDialogs() = default;
 
 void ModalDialogs::poll() {
     QWidget* modal = QApplication::activeModalWidget();

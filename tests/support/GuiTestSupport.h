@@ -7,8 +7,11 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class QTimer;
 
 namespace testing_support {
 
@@ -47,7 +50,7 @@ private:
     QPointer<QWidget>
         current_; // cleared when the dialog goes, though the next may reuse its address
     int ticksOnCurrent_ = 0;
-    class QTimer* timer_;
+    std::unique_ptr<QTimer> timer_;
 };
 
 // Presses a key on a dialog's focused widget, as a user would.
