@@ -4,6 +4,12 @@
 QUILLMARK_BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev qt6-base-dev fonts-dejavu-core)
 # What the end-to-end tests add: an X server, a window manager, and tools to drive and photograph it.
 QUILLMARK_DESKTOP_TEST_PACKAGES=(xvfb xauth xdotool openbox wmctrl x11-utils imagemagick)
+# What building the Debian package needs: dpkg-shlibdeps works out its dependencies, and CPack
+# uses file(1) to find the programs in it.
+QUILLMARK_PACKAGE_PACKAGES=(dpkg-dev file)
+# What the install tests add: the desktop entry and AppStream validators and the man page tools.
+QUILLMARK_INSTALL_TEST_PACKAGES=("${QUILLMARK_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream
+    man-db groff-base)
 QUILLMARK_BENCH_PACKAGES=(pkgconf libxcb1-dev libxcb-damage0-dev xvfb)
 
 ensure_packages() {

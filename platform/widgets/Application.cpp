@@ -64,6 +64,10 @@ void TApplication::Initialize() {
     terminationSignals_ = std::make_unique<TerminationSignals>([this] { Terminate(); });
 }
 
+void TApplication::SetDesktopEntry(const QString& desktopFileId) {
+    QGuiApplication::setDesktopFileName(desktopFileId);
+}
+
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
     if (forms_.empty()) {
         form->SetMainForm(true);

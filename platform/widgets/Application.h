@@ -28,6 +28,10 @@ public:
     // Sets the application icon and lets SIGTERM and SIGHUP end the loop like closing the window.
     void Initialize();
 
+    // Names the installed desktop entry (without ".desktop"), by which a Wayland desktop finds
+    // the program's name and icon for its windows.
+    void SetDesktopEntry(const QString& desktopFileId);
+
     // Creates a form owned by the application; the first one created is the main form.
     template <class TFormClass>
     void CreateForm(TFormClass*& reference) {

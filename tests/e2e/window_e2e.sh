@@ -7,34 +7,8 @@ set -euo pipefail
 program=$(realpath "$1")
 artefacts=$2
 mkdir -p "$artefacts"
-for tool in Xvfb openbox xdotool wmctrl xwininfo import cmp; do
-    command -v "$tool" >/dev/null || { echo "missing tool: $tool (./test installs it)" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
-step() { echo "-- $*"; }
-
-# wait_for SECONDS COMMAND...: retries the command until it succeeds.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
-    done
-}
+source "$(dirname "$0")/../support/script_support.sh"
+require_tools Xvfb openbox xdotool wmctrl xwininfo import cmp
 
 export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config HOME=$work/home
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
@@ -46,10 +20,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" 2>"$work/no-disp
 [ "$status" -eq 1 ] && grep -q "no display" "$work/no-display.log" ||
     fail "without a display: exit code $status, said: $(cat "$work/no-display.log")"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(cat "$work/display")
+start_xvfb
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 wait_for 10 wmctrl -m || fail "openbox did not start"

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds the Debian package with ./package, installs it with apt as a user would, uses both installed programs
+# (the window on a private X server), then removes the package again.
+# Usage: debian_package_test.sh SOURCE_DIR VERSION
+# Needs root, and skips (exit 77) when not root or when a quillmark package is already installed,
+# which it must not replace or remove.
+set -euo pipefail
+
+source_dir=$(realpath "$1")
+version=$2
+here=$(dirname "$0")
+source "$here/../support/script_support.sh"
+require_tools dpkg-deb dpkg-shlibdeps apt-get Xvfb xdotool xprop
+
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+[ "$(id -u)" -eq 0 ] || skip "installing a package needs root (CI runs as root)"
+installed() { dpkg-query -W -f='${Status}' quillmark 2>/dev/null | grep -q 'install ok installed'; }
+! installed || skip "a quillmark package is installed already; this test would replace it"
+
+step "./package builds quillmark_${version}_amd64.deb with computed dependencies"
+"$source_dir/package" >"$work/package.log" 2>&1 || fail "./package failed: $(cat "$work/package.log")"
+built=$(sed -n 's/^Built //p' "$work/package.log")
+[ "$(basename "$built")" = "quillmark_${version}_amd64.deb" ] || fail "./package built '$built'"
+# A copy apt can read as its own unprivileged user.
+chmod 0755 "$work"
+package=$work/$(basename "$built")
+cp "$built" "$package"
+field() { dpkg-deb -f "$package" "$1"; }
+[ "$(field Package)" = quillmark ] && [ "$(field Version)" = "$version" ] &&
+    [ "$(field Architecture)" = amd64 ] || fail "wrong package name, version or architecture"
+[ -n "$(field Maintainer)" ] && [ -n "$(field Section)" ] && [ -n "$(field Description)" ] ||
+    fail "the package lacks a maintainer, section or description"
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+    field Depends | grep -q "\b$library (>=" || fail "Depends lacks $library: $(field Depends)"
+done
+dpkg-deb -c "$package" | awk '$1 !~ /^d/ {sub(/^\.\/usr\//, "", $6); print $6}' |
+    LC_ALL=C sort >"$work/packaged"
+LC_ALL=C sort "$here/installed-files.txt" | diff -u - "$work/packaged" ||
+    fail "the package holds other files than the install"
+
+step "apt-get installs it"
+remove_package() {
+    if installed; then
+        DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq --purge quillmark >/dev/null 2>&1
+    fi
+}
+cleanup_hooks+=(remove_package)
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$package" \
+    >"$work/apt.log" 2>&1 || fail "apt-get install failed: $(cat "$work/apt.log")"
+installed || fail "the package is not installed after apt-get install"
+man -w quillmark-convert >/dev/null || fail "man cannot find quillmark-convert"
+
+step "the installed quillmark-convert converts a document"
+printf '{\\pwd\\ansi installed \x00\xff}' >"$work/memo.pwd"
+(cd "$work" && /usr/bin/quillmark-convert memo.pwd) || fail "quillmark-convert failed"
+printf '{\\rtf\\ansi installed \x00\xff}' | cmp - "$work/memo.pwd.rtf" ||
+    fail "the installed converter wrote the wrong bytes"
+
+step "the installed quillmark shows its window, named for its desktop entry"
+export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+mkdir "$HOME"
+start_xvfb
+/usr/bin/quillmark 2>"$work/program.log" &
+program=$!
+pids+=("$program")
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quillmark$' | head -n1) ||
+    fail "the installed program showed no window: $(cat "$work/program.log")"
+entry=$(echo /usr/share/applications/*Quillmark.desktop)
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+xprop -id "$window" WM_CLASS | grep -q "\"$wm_class\"\$" ||
+    fail "WM_CLASS $(xprop -id "$window" WM_CLASS) does not match StartupWMClass $wm_class"
+xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "the window has no 64×64 icon"
+kill -TERM "$program"
+status=0
+wait "$program" || status=$?
+[ "$status" -eq 0 ] || fail "the installed program ended with $status on SIGTERM"
+
+step "apt-get removes it again"
+remove_package
+! installed && [ ! -e /usr/bin/quillmark ] && [ ! -e "$entry" ] ||
+    fail "the package's files outlive its removal"
+echo "Debian package: all checks passed"

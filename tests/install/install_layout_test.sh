@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch folder and checks what lands there as a desktop would read
+# it: the file list, the icon sizes, the desktop entry, the AppStream metainfo and the man pages.
+# Usage: install_layout_test.sh BUILD_DIR VERSION
+set -euo pipefail
+
+build=$1
+version=$2
+here=$(dirname "$0")
+source "$here/../support/script_support.sh"
+require_tools desktop-file-validate appstreamcli man groff file
+
+root=$work/root
+prefix=$root/usr
+DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" ||
+    fail "cmake --install failed: $(cat "$work/install.log")"
+
+step "exactly the expected files are installed"
+(cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) >"$work/installed"
+LC_ALL=C sort "$here/installed-files.txt" >"$work/expected"
+diff -u "$work/expected" "$work/installed" || fail "installed files differ from the list"
+for program in quillmark quillmark-convert; do
+    [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
+done
+
+step "each hicolor icon has the size of its folder"
+for size in 32 64; do
+    icon=$(echo "$prefix"/share/icons/hicolor/${size}x${size}/apps/*.png)
+    file "$icon" | grep -q "PNG image data, $size x $size," || fail "$(file "$icon")"
+done
+file "$prefix"/share/icons/hicolor/scalable/apps/*.svg | grep -q "SVG" ||
+    fail "the scalable icon is not SVG"
+
+step "the desktop entry is valid and names what is installed"
+entry=$(echo "$prefix"/share/applications/*.desktop)
+desktop-file-validate "$entry" >"$work/desktop.log" 2>&1 || fail "$(cat "$work/desktop.log")"
+key() { sed -n "s/^$1=//p" "$entry"; }
+[ "$(key Name)" = Quillmark ] || fail "Name is '$(key Name)'"
+[ "$(key Categories)" = "Office;Utility;" ] || fail "Categories is '$(key Categories)'"
+[ "$(key Exec)" = quillmark ] || fail "Exec is '$(key Exec)', not a bare program name"
+[ -n "$(key Comment)" ] || fail "no Comment"
+[ -f "$prefix/share/icons/hicolor/64x64/apps/$(key Icon).png" ] ||
+    fail "Icon '$(key Icon)' is not among the installed icons"
+[ "$(basename "$entry" .desktop)" = "$(key Icon)" ] || fail "the icon and the entry are named apart"
+
+step "the AppStream metainfo is valid and launches the desktop entry"
+metainfo=$(echo "$prefix"/share/metainfo/*.metainfo.xml)
+appstreamcli validate --no-net --strict "$metainfo" >"$work/appstream.log" 2>&1 ||
+    fail "$(cat "$work/appstream.log")"
+grep -q "<launchable type=\"desktop-id\">$(basename "$entry")</launchable>" "$metainfo" ||
+    fail "the metainfo does not launch $(basename "$entry")"
+grep -q "<screenshot type=\"default\">" "$metainfo" || fail "the metainfo shows no screenshot"
+
+step "both man pages render without warnings and carry the version"
+for page in quillmark quillmark-convert; do
+    compressed=$prefix/share/man/man1/$page.1.gz
+    gzip -dc "$compressed" | groff -ww -z -man 2>"$work/groff.log" || fail "groff failed on $page"
+    [ ! -s "$work/groff.log" ] || fail "groff warns on $page: $(cat "$work/groff.log")"
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -l "$compressed" >"$work/page.txt" \
+        2>"$work/man.log" || fail "man -l failed on $page: $(cat "$work/man.log")"
+    [ ! -s "$work/man.log" ] || fail "man warns on $page: $(cat "$work/man.log")"
+    grep -q "^EXIT STATUS" "$work/page.txt" || fail "$page has no EXIT STATUS section"
+    grep -q "quillmark $version" "$work/page.txt" || fail "$page does not carry version $version"
+done
+"$prefix/bin/quillmark-convert" --version | grep -qx "quillmark-convert $version" ||
+    fail "quillmark-convert --version does not print $version"
+echo "install layout: all checks passed"
