@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace Unit1 {
@@ -19,9 +20,14 @@ inline constexpr std::int64_t CopyBufferSize = 0xF000;
 // Exact, byte for byte: no case folding, no skipped white space or byte-order mark.
 bool IsPocketWordSignature(std::span<const char, 5> firstBytes);
 
+// Told the count of body bytes copied so far after each pass; it may raise to stop the copy.
+using TPassObserver = std::function<void(std::int64_t copied)>;
+
 // Writes the header to the fresh, empty output, then copies every source byte from offset 5 to
-// the end in one front-to-back pass. Raises EReadError or EWriteError when a pass falls short;
-// what was written before stays in the output.
-void WriteOutput(platform::TStream& source, platform::TStream& output);
+// the end in one front-to-back pass. Raises EReadError or EWriteError when a pass falls short
+// (EReadError too for a source that has shrunk below five bytes); what was written before stays
+// in the output.
+void WriteOutput(platform::TStream& source, platform::TStream& output,
+                 const TPassObserver& afterPass = {});
 
 } // namespace Unit1

@@ -1,7 +1,5 @@
 #include "SourceOperations.h"
 
-#include "ConversionRule.h"
-
 #include <array>
 
 namespace Unit1 {
@@ -9,19 +7,37 @@ namespace Unit1 {
 using platform::TFileMode;
 using platform::TFileStream;
 
-std::unique_ptr<TFileStream> SourceStream;
-std::unique_ptr<TFileStream> OutputStream;
+namespace {
 
-void Open(const std::string& path) {
+// After the copy the source must still be what it was when the copy began, and hold no byte
+// beyond what was copied; otherwise the output could be a torn or an old copy.
+void RequireUnchanged(TFileStream& source, const platform::TFileVersion& before) {
+    char beyondTheEnd;
+    if (source.Read(&beyondTheEnd, 1) != 0 || source.Version() != before)
+        throw platform::EFChangedError(source.FileName());
+}
+
+} // namespace
+
+std::string OutputPathFor(const std::string& source, const std::string& outputFolder) {
+    if (outputFolder.empty())
+        return source + ".rtf";
+    const auto slash = source.find_last_of('/');
+    const std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
+    return outputFolder + (outputFolder.ends_with('/') ? "" : "/") + name + ".rtf";
+}
+
+void TSourceOperations::Open(const std::string& path) {
     // The new file is opened before the old one is let go, so a failure keeps the old one held.
     auto opened = std::make_unique<TFileStream>(path, TFileMode::fmOpenRead);
     SourceStream = std::move(opened);
 }
 
-void Convert(const std::string& name, const TMessageBox& messageBox) {
+void TSourceOperations::Convert(const TMessageBox& messageBox, const TConvertOptions& options) {
     if (!SourceStream)
         throw platform::EAbort();
 
+    const platform::TFileVersion before = SourceStream->Version();
     std::array<char, 5> firstBytes{};
     SourceStream->SetPosition(0);
     SourceStream->ReadBuffer(firstBytes.data(), firstBytes.size());
@@ -31,16 +47,16 @@ void Convert(const std::string& name, const TMessageBox& messageBox) {
         return;
     }
 
-    // The caller's name is the held file's own in every case but one: a failed Open after a
-    // successful one leaves the caller with the failed name. The output then still takes the
-    // held file's name, so that its name always says what it holds.
-    (void)name;
-    OutputStream =
-        std::make_unique<TFileStream>(SourceStream->FileName() + ".rtf", TFileMode::fmCreate);
+    // The output is named after the held file itself, so that its name always says what it
+    // holds, even after a later Open of another name failed.
+    OutputStream = std::make_unique<TFileStream>(
+        OutputPathFor(SourceStream->FileName(), options.OutputFolder), TFileMode::fmCreate,
+        platform::TCreateOptions{SourceStream->Permissions(), options.ReplaceExisting});
     try {
-        WriteOutput(*SourceStream, *OutputStream);
+        WriteOutput(*SourceStream, *OutputStream, options.AfterPass);
+        RequireUnchanged(*SourceStream, before);
+        OutputStream->Commit();
     } catch (...) {
-        OutputStream->DiscardContents();
         OutputStream.reset();
         throw;
     }

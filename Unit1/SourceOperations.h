@@ -1,8 +1,9 @@
 #pragma once
 
 // The two user actions, free of any window code: Open holds the chosen file; Convert turns the
-// held file into "<name>.rtf" beside it and lets it go.
+// held file into "<name>.rtf" and lets it go.
 
+#include "ConversionRule.h"
 #include "Streams.h"
 
 #include <functional>
@@ -11,25 +12,42 @@
 
 namespace Unit1 {
 
-// The held source between Open and Convert; empty when none is held.
-extern std::unique_ptr<platform::TFileStream> SourceStream;
-// The output, only while Convert writes it.
-extern std::unique_ptr<platform::TFileStream> OutputStream;
-
 inline constexpr char NotPocketWordMessage[] = "This file is not \"Pocket PC Word\" format!";
 
 // Shows a text modally and returns once the user has dismissed it.
 using TMessageBox = std::function<void(const std::string& text)>;
 
-// Opens path and holds it, releasing the file held before. On failure raises EFOpenError and the
-// earlier file stays held.
-void Open(const std::string& path);
+struct TConvertOptions {
+    // Where the output goes; empty for beside the source.
+    std::string OutputFolder;
+    // When false an existing output is never replaced, even one that appears during the copy.
+    bool ReplaceExisting = true;
+    // Told the progress of the copy; it may raise to stop it (the failure path then runs).
+    TPassObserver AfterPass;
+};
 
-// Converts the held source. An unrecognised source is reported through messageBox and released.
-// A recognised one is written to "<name>.rtf", replacing any file there, and released. Raises
-// EReadError (source under five bytes), EFCreateError or EWriteError, and the source stays held;
-// a partly written output is removed. With no source held, raises the silent EAbort and touches
-// no file.
-void Convert(const std::string& name, const TMessageBox& messageBox);
+// "<source>.rtf", in outputFolder when one is given.
+std::string OutputPathFor(const std::string& source, const std::string& outputFolder = {});
+
+// The held source and the output being written, for one window or one converter run.
+class TSourceOperations {
+public:
+    // The held source between Open and Convert; empty when none is held.
+    std::unique_ptr<platform::TFileStream> SourceStream;
+    // The output, only while Convert writes it.
+    std::unique_ptr<platform::TFileStream> OutputStream;
+
+    // Opens path and holds it, releasing the file held before. On failure raises EFOpenError
+    // and the earlier file stays held.
+    void Open(const std::string& path);
+
+    // Converts the held source. An unrecognised source is reported through messageBox and
+    // released. A recognised one is written to "<name>.rtf", which takes its name only once it
+    // is whole and unchanged (an existing one is replaced in one step), and is released. Raises
+    // EReadError (source under five bytes), EFCreateError, EWriteError or EFChangedError (the
+    // source changed during the copy); the source then stays held and the old output, if any,
+    // is as it was. With no source held, raises the silent EAbort and touches no file.
+    void Convert(const TMessageBox& messageBox, const TConvertOptions& options = {});
+};
 
 } // namespace Unit1

@@ -2,7 +2,6 @@
 
 #include "Application.h"
 #include "MessageBox.h"
-#include "SourceOperations.h"
 
 namespace Unit1 {
 
@@ -19,11 +18,11 @@ TForm1::TForm1(QWidget* owner, const platform::TFormMetrics& metrics) : TForm("T
 
 void TForm1::Button1Click(QObject*) {
     if (OpenDialog1->Execute())
-        Open(OpenDialog1->FileName);
+        Operations.Open(OpenDialog1->FileName);
 }
 
 void TForm1::Button2Click(QObject*) {
-    Convert(OpenDialog1->FileName, [this](const std::string& text) { ShowModalMessage(text); });
+    Operations.Convert([this](const std::string& text) { ShowModalMessage(text); });
 }
 
 void TForm1::ShowModalMessage(const std::string& text) {

@@ -4,6 +4,7 @@
 
 #include "Form.h"
 #include "OpenDialog.h"
+#include "SourceOperations.h"
 
 namespace Unit1 {
 
@@ -18,6 +19,9 @@ public:
 
     void Button1Click(QObject* Sender);
     void Button2Click(QObject* Sender);
+
+    // The source chosen with "Open", held until "Convert" or the next Open lets it go.
+    TSourceOperations Operations;
 
 private:
     void ShowModalMessage(const std::string& text);

@@ -1,6 +1,7 @@
 #include "FileIO.h"
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,10 +9,6 @@
 
 namespace platform::io {
 namespace {
-
-std::error_code lastError() {
-    return {errno, std::generic_category()};
-}
 
 class FileErrorCategory : public std::error_category {
 public:
@@ -22,6 +19,10 @@ public:
             return "The file is in use";
         case FileError::NotRegularFile:
             return "Not a regular file";
+        case FileError::SymbolicLink:
+            return "Is a symbolic link";
+        case FileError::ReplacedMeanwhile:
+            return "Another program put a file of that name there meanwhile";
         }
         return "Unknown file error";
     }
@@ -38,9 +39,17 @@ std::error_code checkRegularFile(const struct stat& status) {
 
 // flock locks belong to the open file description, so a second open of the same file by this
 // very process conflicts with the first, as a second program would.
-std::error_code lockExclusive(int fd) {
+//
+// NFSv4 turns flock into a byte-range lock, and an exclusive one needs a descriptor open for
+// writing: a read-only source there gets a shared lock instead. That still keeps out a writer's
+// exclusive lock, such as the one every output takes.
+std::error_code lockSource(int fd) {
     if (retryAfterSignal([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0)
         return {};
+    if (errno == EBADF || errno == ENOLCK || errno == EOPNOTSUPP) {
+        if (retryAfterSignal([&] { return ::flock(fd, LOCK_SH | LOCK_NB); }) == 0)
+            return {};
+    }
     if (errno == EWOULDBLOCK)
         return FileError::InUse;
     return lastError();
@@ -51,16 +60,20 @@ constexpr std::int64_t maxTransfer = 0x7ffff000;
 
 // Repeats move(done, chunk) until count bytes have moved, end of file (0) or an error (-1).
 template <typename Move>
-std::int64_t transferFull(std::int64_t count, Move move) {
-    std::int64_t done = 0;
-    while (done < count) {
-        auto chunk = static_cast<size_t>(std::min(count - done, maxTransfer));
-        ssize_t moved = retryAfterSignal([&] { return move(done, chunk); });
-        if (moved <= 0)
+Transfer transferFull(std::int64_t count, Move move) {
+    Transfer transfer;
+    while (transfer.moved < count) {
+        auto chunk = static_cast<size_t>(std::min(count - transfer.moved, maxTransfer));
+        ssize_t moved = retryAfterSignal([&] { return move(transfer.moved, chunk); });
+        if (moved < 0) {
+            transfer.error = lastError();
             break;
-        done += moved;
+        }
+        if (moved == 0)
+            break;
+        transfer.moved += moved;
     }
-    return done;
+    return transfer;
 }
 
 } // namespace
@@ -72,6 +85,10 @@ const std::error_category& fileErrorCategory() noexcept {
 
 std::error_code make_error_code(FileError e) noexcept {
     return {static_cast<int>(e), fileErrorCategory()};
+}
+
+std::error_code lastError() {
+    return {errno, std::generic_category()};
 }
 
 std::error_code openFileForRead(const std::string& path, int& fd) {
@@ -89,7 +106,7 @@ std::error_code openFileForRead(const std::string& path, int& fd) {
     // The name may have been swapped for something else since the look.
     std::error_code error = ::fstat(opened, &status) == 0 ? checkRegularFile(status) : lastError();
     if (!error)
-        error = lockExclusive(opened);
+        error = lockSource(opened);
     if (error) {
         closeFile(opened);
         return error;
@@ -98,53 +115,38 @@ std::error_code openFileForRead(const std::string& path, int& fd) {
     return {};
 }
 
-std::error_code openFileForReadWrite(const std::string& path, int& fd) {
-    fd = -1;
-    // No O_TRUNC: emptying waits until the lock is ours. Non-blocking, so that an output that is
-    // a pipe fails its writes instead of hanging.
-    int opened = retryAfterSignal([&] {
-        return ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    });
-    if (opened < 0)
-        return lastError();
-    std::error_code error = lockExclusive(opened);
-    struct stat status {};
-    if (!error && ::fstat(opened, &status) != 0)
-        error = lastError();
-    // Only a file with content is truncated: on ext4 truncating even an empty file makes close()
-    // write all the new data back at once, which costs far more than the copy itself.
-    if (!error && S_ISREG(status.st_mode) && status.st_size > 0 &&
-        retryAfterSignal([&] { return ::ftruncate(opened, 0); }) != 0)
-        error = lastError();
-    if (error) {
-        closeFile(opened);
-        return error;
-    }
-    fd = opened;
-    return {};
-}
-
-std::int64_t readFull(int fd, void* buffer, std::int64_t count) {
+Transfer readFull(int fd, void* buffer, std::int64_t count) {
     auto* bytes = static_cast<char*>(buffer);
     return transferFull(
         count, [&](std::int64_t done, size_t chunk) { return ::read(fd, bytes + done, chunk); });
 }
 
-std::int64_t writeFull(int fd, const void* buffer, std::int64_t count) {
+Transfer writeFull(int fd, const void* buffer, std::int64_t count) {
     const auto* bytes = static_cast<const char*>(buffer);
-    return transferFull(
+    Transfer transfer = transferFull(
         count, [&](std::int64_t done, size_t chunk) { return ::write(fd, bytes + done, chunk); });
+    // A write that accepts nothing without an error has found no room.
+    if (transfer.moved < count && !transfer.error)
+        transfer.error = std::make_error_code(std::errc::no_space_on_device);
+    return transfer;
 }
 
-void discardPartialFile(int fd, const std::string& path) noexcept {
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
-        return;
-    retryAfterSignal([&] { return ::ftruncate(fd, 0); });
-    struct stat named {};
-    if (::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-        named.st_ino == opened.st_ino)
-        ::unlink(path.c_str());
+std::error_code readFileVersion(int fd, FileVersion& version) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return lastError();
+    version.size = status.st_size;
+    version.changeTimeNs =
+        std::int64_t{status.st_ctim.tv_sec} * 1'000'000'000 + status.st_ctim.tv_nsec;
+    return {};
+}
+
+std::error_code readPermissions(int fd, unsigned& permissions) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return lastError();
+    permissions = status.st_mode & 07777;
+    return {};
 }
 
 std::string describeError(std::error_code error) {
@@ -157,10 +159,21 @@ std::string describeError(std::error_code error) {
     return text;
 }
 
+std::error_code closeFileChecked(int fd) {
+    // Never retried: on Linux the descriptor is gone even when close() reports EINTR, and then
+    // nothing was lost.
+    if (::close(fd) != 0 && errno != EINTR)
+        return lastError();
+    return {};
+}
+
 void closeFile(int fd) noexcept {
-    // Never retried: on Linux the descriptor is gone even when close() reports EINTR.
     if (fd >= 0)
         ::close(fd);
+}
+
+void ignoreFileSizeLimitSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace platform::io

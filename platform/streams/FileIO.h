@@ -13,11 +13,15 @@ namespace platform::io {
 
 // Conditions that have no errno of their own, or whose errno text would tell a user nothing.
 enum class FileError {
-    InUse = 1,     // another open of the file holds its lock
-    NotRegularFile // a pipe, socket or device where a file was wanted
+    InUse = 1,         // another open of the file holds its lock
+    NotRegularFile,    // a pipe, socket or device where a file was wanted
+    SymbolicLink,      // a symbolic link where a file is to be written
+    ReplacedMeanwhile, // the name was given to another file while the output was being written
 };
 const std::error_category& fileErrorCategory() noexcept;
 std::error_code make_error_code(FileError e) noexcept;
+
+std::error_code lastError();
 
 // Runs call until it fails with something other than EINTR.
 template <typename Call>
@@ -29,32 +33,48 @@ auto retryAfterSignal(Call call) {
     return result;
 }
 
-// Opens an existing regular file read-only and locks it exclusively. Pipes, sockets, devices
-// and folders are refused at once; a pipe is opened non-blocking so that it cannot hang.
+// Opens an existing regular file read-only and locks it, exclusively where the file system
+// allows it. Pipes, sockets, devices and folders are refused before they are opened.
 std::error_code openFileForRead(const std::string& path, int& fd);
 
-// Opens path read/write, creating it (mode 0666 less the umask) if missing, locks it
-// exclusively, and only then empties it, so a file that is held elsewhere is never touched.
-std::error_code openFileForReadWrite(const std::string& path, int& fd);
+// How much a transfer moved, and why it stopped short when it did. A read that stops at the end
+// of the file has no error.
+struct Transfer {
+    std::int64_t moved = 0;
+    std::error_code error;
+};
 
 // Reads up to count bytes, looping over short reads; stops early only at end of file or on an
-// error. Returns the number of bytes read.
-std::int64_t readFull(int fd, void* buffer, std::int64_t count);
+// error.
+Transfer readFull(int fd, void* buffer, std::int64_t count);
 
 // Writes count bytes, looping over short writes; stops early only on an error (no space, file
-// too large, I/O error, a pipe that would block). Returns the number of bytes written.
-std::int64_t writeFull(int fd, const void* buffer, std::int64_t count);
+// too large, I/O error).
+Transfer writeFull(int fd, const void* buffer, std::int64_t count);
 
-// Removes what a failed write left in the file open as fd under path: the content goes in every
-// case, the name only while it still leads to this file itself (not through a symlink, and not
-// to a file that replaced it). Devices and pipes are left alone. Best effort: errors are ignored.
-void discardPartialFile(int fd, const std::string& path) noexcept;
+// What tells whether an open file was changed: its size and its change time.
+struct FileVersion {
+    std::int64_t size = 0;
+    std::int64_t changeTimeNs = 0;
+    bool operator==(const FileVersion&) const = default;
+};
+std::error_code readFileVersion(int fd, FileVersion& version);
+
+// The permission bits of an open file.
+std::error_code readPermissions(int fd, unsigned& permissions);
 
 // The system's description of an error, trimmed for use inside a sentence: no trailing spaces,
 // control characters or full stops.
 std::string describeError(std::error_code error);
 
+// Closes fd and reports what the close reported: on network file systems a write that failed
+// in the background is only known here.
+std::error_code closeFileChecked(int fd);
 void closeFile(int fd) noexcept;
+
+// A write beyond the file-size limit then fails with EFBIG, which the program reports, instead
+// of the whole process being killed part way.
+void ignoreFileSizeLimitSignal();
 
 } // namespace platform::io
 

@@ -1,6 +1,7 @@
 #include "Streams.h"
 
 #include "FileIO.h"
+#include "OutputFile.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -19,11 +20,6 @@ std::string expandFileName(const std::string& fileName) {
         .string();
 }
 
-std::string fileErrorMessage(const char* verb, const std::string& fileName, std::error_code error) {
-    return std::string("Cannot ") + verb + " file \"" + expandFileName(fileName) + "\". " +
-           io::describeError(error);
-}
-
 int whence(TSeekOrigin origin) {
     switch (origin) {
     case TSeekOrigin::soBeginning:
@@ -38,6 +34,12 @@ int whence(TSeekOrigin origin) {
 
 } // namespace
 
+EFileStreamError::EFileStreamError(const char* verb, const std::string& fileName,
+                                   std::string reason)
+    : EStreamError(std::string("Cannot ") + verb + " file \"" + expandFileName(fileName) + "\". " +
+                   reason),
+      verb_(verb), fullPath_(expandFileName(fileName)), reason_(std::move(reason)) {}
+
 std::int64_t TStream::Size() {
     std::int64_t position = Position();
     std::int64_t size = Seek(0, TSeekOrigin::soEnd);
@@ -47,38 +49,52 @@ std::int64_t TStream::Size() {
 
 void TStream::ReadBuffer(void* buffer, std::int64_t count) {
     if (count != 0 && Read(buffer, count) != count)
-        throw EReadError();
+        throw EReadError(LastError());
 }
 
 void TStream::WriteBuffer(const void* buffer, std::int64_t count) {
     if (count != 0 && Write(buffer, count) != count)
-        throw EWriteError();
+        throw EWriteError(LastError());
 }
 
-TFileStream::TFileStream(std::string fileName, TFileMode mode) : fileName_(std::move(fileName)) {
+TFileStream::TFileStream(std::string fileName, TFileMode mode, const TCreateOptions& options)
+    : fileName_(std::move(fileName)) {
     if (mode == TFileMode::fmCreate) {
-        if (auto error = io::openFileForReadWrite(fileName_, handle_))
-            throw EFCreateError(fileErrorMessage("create", fileName_, error));
+        output_ = std::make_unique<io::OutputFile>();
+        if (auto error = output_->create(fileName_, {options.Permissions, options.ReplaceExisting}))
+            throw EFCreateError(fileName_, io::describeError(error));
+        handle_ = output_->fd();
     } else {
         if (auto error = io::openFileForRead(fileName_, handle_))
-            throw EFOpenError(fileErrorMessage("open", fileName_, error));
+            throw EFOpenError(fileName_, io::describeError(error));
     }
 }
 
 TFileStream::~TFileStream() {
-    io::closeFile(handle_);
+    if (!output_)
+        io::closeFile(handle_);
 }
 
-void TFileStream::DiscardContents() noexcept {
-    io::discardPartialFile(handle_, fileName_);
+void TFileStream::Commit() {
+    if (!output_)
+        return;
+    if (auto error = output_->finishWriting())
+        throw EWriteError(error);
+    if (auto error = output_->publish())
+        throw EFCreateError(fileName_, io::describeError(error));
+    handle_ = -1;
 }
 
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
-    return io::readFull(handle_, buffer, count);
+    io::Transfer transfer = io::readFull(handle_, buffer, count);
+    lastError_ = transfer.error;
+    return transfer.moved;
 }
 
 std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
-    return io::writeFull(handle_, buffer, count);
+    io::Transfer transfer = io::writeFull(handle_, buffer, count);
+    lastError_ = transfer.error;
+    return transfer.moved;
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
@@ -90,6 +106,18 @@ std::int64_t TFileStream::Size() {
     if (::fstat(handle_, &status) == 0 && S_ISREG(status.st_mode))
         return status.st_size;
     return TStream::Size();
+}
+
+TFileVersion TFileStream::Version() {
+    io::FileVersion version;
+    (void)io::readFileVersion(handle_, version);
+    return {version.size, version.changeTimeNs};
+}
+
+unsigned TFileStream::Permissions() {
+    unsigned permissions = 0666;
+    (void)io::readPermissions(handle_, permissions);
+    return permissions;
 }
 
 } // namespace platform

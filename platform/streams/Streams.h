@@ -3,37 +3,75 @@
 #include "Exceptions.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <system_error>
 
 namespace platform {
+
+namespace io {
+class OutputFile;
+}
 
 class EStreamError : public Exception {
 public:
     using Exception::Exception;
 };
 
+// An operation on a named file failed: "Cannot <verb> file "<full path>". <reason>". The full
+// path and the reason are kept apart too, for a caller that shows the name its own way.
+class EFileStreamError : public EStreamError {
+public:
+    EFileStreamError(const char* verb, const std::string& fileName, std::string reason);
+    const std::string& FullPath() const { return fullPath_; }
+    const std::string& Verb() const { return verb_; }
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string verb_, fullPath_, reason_;
+};
+
 // Opening an existing file failed: "Cannot open file "<full path>". <system's reason>"
-class EFOpenError : public EStreamError {
+class EFOpenError : public EFileStreamError {
 public:
-    using EStreamError::EStreamError;
+    EFOpenError(const std::string& fileName, std::string reason)
+        : EFileStreamError("open", fileName, std::move(reason)) {}
 };
 
-// Creating or emptying a file failed: "Cannot create file "<full path>". <system's reason>"
-class EFCreateError : public EStreamError {
+// Creating a file, or giving it its name, failed: "Cannot create file "<full path>". <reason>"
+class EFCreateError : public EFileStreamError {
 public:
-    using EStreamError::EStreamError;
+    EFCreateError(const std::string& fileName, std::string reason)
+        : EFileStreamError("create", fileName, std::move(reason)) {}
 };
 
-// ReadBuffer delivered fewer bytes than asked.
+// A file that was being read changed meanwhile, so what was read of it may be torn.
+class EFChangedError : public EFileStreamError {
+public:
+    explicit EFChangedError(const std::string& fileName)
+        : EFileStreamError("convert", fileName, "It changed while it was being read") {}
+};
+
+// The buffer calls fell short. The text stays the same whatever the cause; the cause is kept
+// beside it (none for a read that met the end of the file).
 class EReadError : public EStreamError {
 public:
-    EReadError() : EStreamError("Stream read error") {}
+    explicit EReadError(std::error_code cause = {})
+        : EStreamError("Stream read error"), cause_(cause) {}
+    std::error_code Cause() const { return cause_; }
+
+private:
+    std::error_code cause_;
 };
 
-// WriteBuffer could not write every byte asked.
 class EWriteError : public EStreamError {
 public:
-    EWriteError() : EStreamError("Stream write error") {}
+    explicit EWriteError(std::error_code cause = {})
+        : EStreamError("Stream write error"), cause_(cause) {}
+    std::error_code Cause() const { return cause_; }
+
+private:
+    std::error_code cause_;
 };
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
@@ -53,6 +91,8 @@ public:
     virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
     // The default finds the end by seeking there and back.
     virtual std::int64_t Size();
+    // Why the last Read or Write moved less than asked; none when a read met the end.
+    virtual std::error_code LastError() const { return {}; }
 
     std::int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
     void SetPosition(std::int64_t position) { Seek(position, TSeekOrigin::soBeginning); }
@@ -63,34 +103,59 @@ public:
 
 enum class TFileMode {
     fmOpenRead, // an existing regular file, read only
-    fmCreate    // read and write; created if missing, emptied if not
+    fmCreate    // a new file that replaces any file of its name once it is committed
 };
 
-// A stream over one open file. Every file is held under an exclusive lock for as long as the
-// stream lives, so the same file can be neither opened nor created again, by this program or by
-// another copy of it, until the stream is destroyed.
+// How fmCreate makes its file.
+struct TCreateOptions {
+    // The permission bits of a file that is new, before the umask. A file that is replaced keeps
+    // its own mode, owner and group.
+    unsigned Permissions = 0666;
+    // When false, a file that exists at the name, or appears there before the commit, is left
+    // alone and the stream fails with EFCreateError "File exists".
+    bool ReplaceExisting = true;
+};
+
+// What tells whether a file was changed: its size and the time of its last change.
+struct TFileVersion {
+    std::int64_t Size = 0;
+    std::int64_t ChangeTime = 0;
+    bool operator==(const TFileVersion&) const = default;
+};
+
+// A stream over one open file. A file opened for reading is locked for as long as the stream
+// lives, so that it can be neither opened nor created again, by this program or by another copy
+// of it. A created file is written aside and takes its name only at Commit: until then the name
+// keeps what it held (the old file stays locked), and a stream destroyed before its Commit
+// leaves nothing behind. Symbolic links, folders, pipes and devices are never written to.
 class TFileStream final : public TStream {
 public:
     // Raises EFOpenError (fmOpenRead) or EFCreateError (fmCreate).
-    TFileStream(std::string fileName, TFileMode mode);
+    TFileStream(std::string fileName, TFileMode mode, const TCreateOptions& options = {});
     ~TFileStream() override;
 
     std::int64_t Read(void* buffer, std::int64_t count) override;
     std::int64_t Write(const void* buffer, std::int64_t count) override;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
     std::int64_t Size() override;
+    std::error_code LastError() const override { return lastError_; }
 
-    // Empties a file being written after a failure and removes its name, so a half-written file
-    // cannot pass for a whole one. Devices and pipes are left as they are.
-    void DiscardContents() noexcept;
+    // fmCreate: checks that every byte written reached the file (EWriteError), then gives the
+    // file its name, replacing the old one in one step (EFCreateError).
+    void Commit();
+
+    TFileVersion Version();
+    // The file's permission bits.
+    unsigned Permissions();
 
     // The name as it was given, not expanded.
     const std::string& FileName() const { return fileName_; }
-    int Handle() const { return handle_; }
 
 private:
     std::string fileName_;
     int handle_ = -1;
+    std::unique_ptr<io::OutputFile> output_; // fmCreate only; owns handle_
+    std::error_code lastError_;
 };
 
 } // namespace platform

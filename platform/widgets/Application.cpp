@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "ApplicationTexts.h"
+#include "FileIO.h"
 #include "MessageBox.h"
 #include "TerminationSignals.h"
 
@@ -62,6 +63,9 @@ void TApplication::Initialize() {
     if (QFile::exists(applicationIconResource))
         QApplication::setWindowIcon(loadIcon(applicationIconResource));
     terminationSignals_ = std::make_unique<TerminationSignals>([this] { Terminate(); });
+    // An output that reaches the file-size limit then fails with an error box instead of the
+    // program being killed.
+    io::ignoreFileSizeLimitSignal();
 }
 
 void TApplication::SetDesktopEntry(const QString& desktopFileId) {

@@ -142,3 +142,25 @@ TEST(WriteOutput, StopsAtTheFirstShortPass) {
         EXPECT_EQ(output.bytes(), "{\\rtf" + body.substr(0, 61441));
     }
 }
+
+// Its first five bytes were read before, so a source now shorter than that was cut meanwhile.
+TEST(WriteOutput, ASourceCutBelowTheSignatureIsAReadError) {
+    std::vector<std::string> log;
+    RecordingStream source(log, "{\\p");
+    RecordingStream output(log);
+    EXPECT_THROW(WriteOutput(source, output), EReadError);
+}
+
+TEST(WriteOutput, TellsTheObserverAfterEachPassAndStopsWhenItRaises) {
+    std::vector<std::string> log;
+    RecordingStream source(log, "{\\pwd" + bodyOf(2 * 61440 + 1));
+    RecordingStream output(log);
+    std::vector<std::int64_t> told;
+    WriteOutput(source, output, [&](std::int64_t copied) { told.push_back(copied); });
+    EXPECT_EQ(told, (std::vector<std::int64_t>{61440, 122880, 122881}));
+
+    struct Stop {};
+    RecordingStream stopped(log);
+    EXPECT_THROW(WriteOutput(source, stopped, [](std::int64_t) { throw Stop(); }), Stop);
+    EXPECT_EQ(stopped.bytes().size(), 5u + 61440);
+}

@@ -22,11 +22,6 @@ protected:
             return "/dev/shm";
         return TempDirTest::parentFolder();
     }
-
-    void TearDown() override {
-        Unit1::SourceStream.reset();
-        TempDirTest::TearDown();
-    }
 };
 
 } // namespace
@@ -46,8 +41,9 @@ TEST_F(LargeSourceTest, FiveGiBSparseSourceConvertsExactly) {
         ASSERT_EQ(::pwrite(fd, &mark, 1, offset), 1);
     ::close(fd);
 
-    Unit1::Open(path("big.pwd"));
-    Unit1::Convert(path("big.pwd"), [](const std::string& text) { FAIL() << text; });
+    Unit1::TSourceOperations operations;
+    operations.Open(path("big.pwd"));
+    operations.Convert([](const std::string& text) { FAIL() << text; });
 
     fd = ::open(path("big.pwd.rtf").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);

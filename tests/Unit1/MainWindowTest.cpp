@@ -3,7 +3,6 @@
 
 #include "Application.h"
 #include "GuiTestSupport.h"
-#include "SourceOperations.h"
 #include "TestFiles.h"
 #include "Unit1.h"
 
@@ -11,6 +10,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace platform;
 using namespace testing_support;
@@ -20,11 +21,6 @@ namespace {
 
 class MainWindowTest : public TempDirTest {
 protected:
-    void TearDown() override {
-        Unit1::SourceStream.reset();
-        TempDirTest::TearDown();
-    }
-
     // Shows the window and waits until it has the keyboard.
     void show(TForm1& form) {
         form.Show();
@@ -148,7 +144,7 @@ TEST_F(MainWindowTest, EnterReturnAndSpacePressTheFocusedButton) {
             ASSERT_EQ(dialogs.seen().size(), 1u);
             EXPECT_EQ(dialogs.seen()[0].className, "QFileDialog");
         }
-        Unit1::Open(path("notes.txt"));
+        form.Operations.Open(path("notes.txt"));
         form.Button2->setFocus();
         ModalDialogs dialogs({press(Qt::Key_Return)});
         QTest::keyClick(form.Button2, static_cast<Qt::Key>(key),
@@ -166,12 +162,12 @@ TEST_F(MainWindowTest, OpenThenConvertWritesTheRtfBesideItAndShowsNothing) {
     show(form);
     ModalDialogs dialogs({chooseFile(path("memo.pwd"))});
     form.Button1->click();
-    EXPECT_NE(Unit1::SourceStream, nullptr);
+    EXPECT_NE(form.Operations.SourceStream, nullptr);
     form.Button2->click();
     EXPECT_EQ(dialogs.seen().size(), 1u); // only the file dialog
     EXPECT_EQ(dialogs.unexpected(), 0);
     EXPECT_EQ(readFile(path("memo.pwd.rtf")), "{\\rtf" + body.substr(5));
-    EXPECT_EQ(Unit1::SourceStream, nullptr);
+    EXPECT_EQ(form.Operations.SourceStream, nullptr);
 }
 
 TEST_F(MainWindowTest, AnUnrecognisedFileShowsTheMessageOnceAndLeavesNoFile) {
@@ -218,4 +214,30 @@ TEST_F(MainWindowTest, CancellingOpenKeepsTheHeldSource) {
     EXPECT_EQ(dialogs.seen().size(), 2u);
     EXPECT_EQ(form.OpenDialog1->FileName, path("memo.pwd"));
     EXPECT_EQ(readFile(path("memo.pwd.rtf")), "{\\rtf memo}");
+}
+
+// A Convert that fails part way shows its error and leaves the old output as it was.
+TEST_F(MainWindowTest, AFailedConvertKeepsTheOldOutput) {
+    writeFile(path("memo.pwd"), "{\\pwd" + std::string(200000, 'x'));
+    writeFile(path("memo.pwd.rtf"), "the old complete output");
+    TForm1 form;
+    show(form);
+    // A file-size limit makes the output fill up part way, as a full disk would.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limit{100000, saved.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    ModalDialogs dialogs({chooseFile(path("memo.pwd")), press(Qt::Key_Return)});
+    form.Button1->click();
+    form.Button2->click();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    ASSERT_EQ(dialogs.seen().size(), 2u);
+    EXPECT_EQ(dialogs.unexpected(), 0);
+    EXPECT_EQ(dialogs.seen()[1].text.toStdString(), "Stream write error.");
+    EXPECT_EQ(dialogs.seen()[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(readFile(path("memo.pwd.rtf")), "the old complete output");
+    EXPECT_EQ(listFolder(dir()), (std::vector<std::string>{"memo.pwd", "memo.pwd.rtf"}));
+    EXPECT_NE(form.Operations.SourceStream, nullptr);
 }

@@ -1,5 +1,6 @@
 #include "SourceOperations.h"
 
+#include "FileIO.h"
 #include "TestFiles.h"
 
 #include <csignal>
@@ -10,7 +11,6 @@
 
 using namespace platform;
 using namespace testing_support;
-using Unit1::SourceStream;
 
 namespace {
 
@@ -18,30 +18,28 @@ constexpr char notPocketWord[] = "This file is not \"Pocket PC Word\" format!";
 
 class SourceOperationsTest : public TempDirTest {
 protected:
-    void TearDown() override {
-        Unit1::SourceStream.reset();
-        Unit1::OutputStream.reset();
-        TempDirTest::TearDown();
-    }
-
     // Converts with a message box that keeps what it was asked to show.
-    void convert(const std::string& name) {
-        Unit1::Convert(name, [this](const std::string& text) { shown.push_back(text); });
+    void convert(const Unit1::TConvertOptions& options = {}) {
+        operations.Convert([this](const std::string& text) { shown.push_back(text); }, options);
     }
 
-    // The message of the error that converting name raises, or "" when it raises none.
+    // The message of the error that converting raises, or "" when it raises none.
     template <typename Error>
-    std::string convertError(const std::string& name) {
+    std::string convertError(const Unit1::TConvertOptions& options = {}) {
         try {
-            convert(name);
+            convert(options);
         } catch (const Error& error) {
             return error.Message();
         }
         return "";
     }
 
-    std::string heldName() const { return SourceStream ? SourceStream->FileName() : "(none)"; }
+    std::string heldName() const {
+        return operations.SourceStream ? operations.SourceStream->FileName() : "(none)";
+    }
 
+    Unit1::TSourceOperations operations;
+    std::unique_ptr<platform::TFileStream>& SourceStream = operations.SourceStream;
     std::vector<std::string> shown;
 };
 
@@ -62,13 +60,13 @@ TEST_F(SourceOperationsTest, ConvertsByteForByteAndReleasesBothFiles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(path("memo.pwd"), "{\\pwd" + c.body);
-        Unit1::Open(path("memo.pwd"));
-        convert(path("memo.pwd"));
+        operations.Open(path("memo.pwd"));
+        convert();
         EXPECT_EQ(readFile(path("memo.pwd.rtf")), "{\\rtf" + c.body);
         EXPECT_EQ(readFile(path("memo.pwd")), "{\\pwd" + c.body);
         EXPECT_TRUE(shown.empty());
         EXPECT_EQ(SourceStream, nullptr);
-        EXPECT_EQ(Unit1::OutputStream, nullptr);
+        EXPECT_EQ(operations.OutputStream, nullptr);
         EXPECT_TRUE(lockableByAnotherProcess(path("memo.pwd")));
         EXPECT_TRUE(lockableByAnotherProcess(path("memo.pwd.rtf")));
     }
@@ -77,8 +75,8 @@ TEST_F(SourceOperationsTest, ConvertsByteForByteAndReleasesBothFiles) {
 TEST_F(SourceOperationsTest, OutputTakesTheWholeNameAndReplacesAnExistingFile) {
     writeFile(path("report.txt"), "{\\pwd new}");
     writeFile(path("report.txt.rtf"), "an older and much longer output that must go");
-    Unit1::Open(path("report.txt"));
-    convert(path("report.txt"));
+    operations.Open(path("report.txt"));
+    convert();
     EXPECT_EQ(readFile(path("report.txt.rtf")), "{\\rtf new}");
 }
 
@@ -89,8 +87,8 @@ TEST_F(SourceOperationsTest, UnrecognisedSourceShowsTheMessageAndIsReleased) {
         shown.clear();
         writeFile(path("memo.pwd"), bytes);
         writeFile(path("memo.pwd.rtf"), "earlier output");
-        Unit1::Open(path("memo.pwd"));
-        convert(path("memo.pwd"));
+        operations.Open(path("memo.pwd"));
+        convert();
         EXPECT_EQ(shown, std::vector<std::string>{notPocketWord});
         EXPECT_EQ(SourceStream, nullptr);
         EXPECT_EQ(readFile(path("memo.pwd.rtf")), "earlier output");
@@ -102,26 +100,26 @@ TEST_F(SourceOperationsTest, SourceUnderFiveBytesFailsEveryConvertUntilANewOpen)
         SCOPED_TRACE(size);
         const std::string name = path("short" + std::to_string(size) + ".pwd");
         writeFile(name, std::string("{\\pwd", size));
-        Unit1::Open(name);
+        operations.Open(name);
         for (int attempt = 0; attempt < 2; ++attempt)
-            EXPECT_EQ(convertError<EReadError>(name), "Stream read error");
+            EXPECT_EQ(convertError<EReadError>(), "Stream read error");
         EXPECT_EQ(heldName(), name);
         EXPECT_FALSE(exists(name + ".rtf"));
     }
     writeFile(path("memo.pwd"), "{\\pwd}");
-    Unit1::Open(path("memo.pwd"));
-    convert(path("memo.pwd"));
+    operations.Open(path("memo.pwd"));
+    convert();
     EXPECT_EQ(readFile(path("memo.pwd.rtf")), "{\\rtf}");
 }
 
 TEST_F(SourceOperationsTest, ASecondOpenReleasesTheFirstFile) {
     writeFile(path("a.pwd"), "{\\pwd a}");
     writeFile(path("b.pwd"), "{\\pwd b}");
-    Unit1::Open(path("a.pwd"));
+    operations.Open(path("a.pwd"));
     EXPECT_FALSE(lockableByAnotherProcess(path("a.pwd")));
-    Unit1::Open(path("b.pwd"));
+    operations.Open(path("b.pwd"));
     EXPECT_TRUE(lockableByAnotherProcess(path("a.pwd")));
-    convert(path("b.pwd"));
+    convert();
     EXPECT_EQ(readFile(path("b.pwd.rtf")), "{\\rtf b}");
     EXPECT_FALSE(exists(path("a.pwd.rtf")));
 }
@@ -130,24 +128,24 @@ TEST_F(SourceOperationsTest, ASecondOpenReleasesTheFirstFile) {
 // even when the caller hands over the failed name.
 TEST_F(SourceOperationsTest, FailedOpenKeepsTheHeldFileAndItsOutputName) {
     writeFile(path("a.pwd"), "{\\pwd a}");
-    Unit1::Open(path("a.pwd"));
+    operations.Open(path("a.pwd"));
     for (const std::string& failing : {path("a.pwd"), path("missing.pwd")}) {
         SCOPED_TRACE(failing);
-        EXPECT_THROW(Unit1::Open(failing), EFOpenError);
+        EXPECT_THROW(operations.Open(failing), EFOpenError);
         EXPECT_EQ(heldName(), path("a.pwd"));
     }
-    convert(path("missing.pwd"));
+    convert();
     EXPECT_EQ(readFile(path("a.pwd.rtf")), "{\\rtf a}");
     EXPECT_FALSE(exists(path("missing.pwd.rtf")));
 }
 
 TEST_F(SourceOperationsTest, ConvertWithNoSourceHeldTouchesNothing) {
-    EXPECT_THROW(convert(path("memo.pwd")), EAbort);
+    EXPECT_THROW(convert(), EAbort);
     writeFile(path("memo.pwd"), "{\\pwd once}");
-    Unit1::Open(path("memo.pwd"));
-    convert(path("memo.pwd"));
+    operations.Open(path("memo.pwd"));
+    convert();
     writeFile(path("memo.pwd.rtf"), "edited since");
-    EXPECT_THROW(convert(path("memo.pwd")), EAbort);
+    EXPECT_THROW(convert(), EAbort);
     EXPECT_EQ(readFile(path("memo.pwd.rtf")), "edited since");
     EXPECT_EQ(listFolder(dir()), (std::vector<std::string>{"memo.pwd", "memo.pwd.rtf"}));
     EXPECT_TRUE(shown.empty());
@@ -160,7 +158,9 @@ TEST_F(SourceOperationsTest, OutputThatIsTheHeldSourceIsRefused) {
         const char* what;
         LinkMaker makeLink;
         const char* target;
-    } cases[] = {{"symlink", ::symlink, "memo.pwd"}, {"hard link", ::link, nullptr}};
+        const char* reason;
+    } cases[] = {{"symlink", ::symlink, "memo.pwd", "Is a symbolic link"},
+                 {"hard link", ::link, nullptr, "The file is in use"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SourceStream.reset();
@@ -168,43 +168,115 @@ TEST_F(SourceOperationsTest, OutputThatIsTheHeldSourceIsRefused) {
         writeFile(path("memo.pwd"), "{\\pwd precious}");
         const std::string target = c.target ? c.target : path("memo.pwd");
         ASSERT_EQ(c.makeLink(target.c_str(), path("memo.pwd.rtf").c_str()), 0);
-        Unit1::Open(path("memo.pwd"));
-        EXPECT_EQ(convertError<EFCreateError>(path("memo.pwd")),
-                  "Cannot create file \"" + path("memo.pwd.rtf") + "\". The file is in use");
+        operations.Open(path("memo.pwd"));
+        EXPECT_EQ(convertError<EFCreateError>(),
+                  "Cannot create file \"" + path("memo.pwd.rtf") + "\". " + c.reason);
         EXPECT_EQ(readFile(path("memo.pwd")), "{\\pwd precious}");
         EXPECT_EQ(heldName(), path("memo.pwd"));
     }
 }
 
-// A write that cannot finish keeps the source held and leaves no partial output behind.
-TEST_F(SourceOperationsTest, FailedWriteKeepsTheSourceAndLeavesNoPartialOutput) {
+// A write that cannot finish keeps the source held and the old output as it was, and leaves no
+// partial output behind.
+TEST_F(SourceOperationsTest, FailedWriteKeepsTheSourceAndTheOldOutput) {
     writeFile(path("memo.pwd"), "{\\pwd" + std::string(200000, 'b'));
-
-    ASSERT_EQ(::symlink("/dev/full", path("memo.pwd.rtf").c_str()), 0);
-    Unit1::Open(path("memo.pwd"));
-    EXPECT_EQ(convertError<EWriteError>(path("memo.pwd")), "Stream write error");
-    EXPECT_EQ(heldName(), path("memo.pwd"));
-    EXPECT_EQ(std::filesystem::read_symlink(path("memo.pwd.rtf")), "/dev/full");
-    std::filesystem::remove(path("memo.pwd.rtf"));
-    SourceStream.reset();
-
-    // A file size limit makes a real file fill up part way, as a full disk would.
-    auto outcome = runInChild([&] {
-        rlimit limit{100000, 100000};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::signal(SIGXFSZ, SIG_IGN);
-        Unit1::Open(path("memo.pwd"));
-        try {
-            convert(path("memo.pwd"));
-        } catch (const EWriteError&) {
-            if (heldName() != path("memo.pwd"))
-                throw std::runtime_error("source released");
-            throw;
+    for (const char* oldOutput : {"", "the old complete output"}) {
+        SCOPED_TRACE(oldOutput);
+        if (*oldOutput)
+            writeFile(path("memo.pwd.rtf"), oldOutput);
+        // A file size limit makes a real file fill up part way, as a full disk would.
+        auto outcome = runInChild([&] {
+            rlimit limit{100000, 100000};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            io::ignoreFileSizeLimitSignal();
+            operations.Open(path("memo.pwd"));
+            try {
+                convert();
+            } catch (const EWriteError&) {
+                if (heldName() != path("memo.pwd"))
+                    throw std::runtime_error("source released");
+                throw;
+            }
+        });
+        EXPECT_EQ(outcome.message, "Stream write error");
+        EXPECT_EQ(exists(path("memo.pwd.rtf")), *oldOutput != '\0');
+        if (*oldOutput) {
+            EXPECT_EQ(readFile(path("memo.pwd.rtf")), oldOutput);
         }
-    });
-    EXPECT_EQ(outcome.message, "Stream write error");
-    EXPECT_FALSE(exists(path("memo.pwd.rtf")));
-    EXPECT_EQ(readFile(path("memo.pwd")).size(), 200005u);
+        EXPECT_EQ(readFile(path("memo.pwd")).size(), 200005u);
+    }
+    EXPECT_EQ(listFolder(dir()), (std::vector<std::string>{"memo.pwd", "memo.pwd.rtf"}));
+}
+
+// A source that grows while it is copied would give a torn or an old copy: the conversion fails
+// and nothing is published.
+TEST_F(SourceOperationsTest, ASourceThatChangesDuringTheCopyFailsTheConversion) {
+    const std::string body(3 * 61440, 'b');
+    writeFile(path("memo.pwd"), "{\\pwd" + body);
+    writeFile(path("memo.pwd.rtf"), "the old complete output");
+    operations.Open(path("memo.pwd"));
+    Unit1::TConvertOptions options;
+    options.AfterPass = [&](std::int64_t copied) {
+        if (copied == 61440)
+            appendFile(path("memo.pwd"), "more");
+    };
+    EXPECT_EQ(convertError<EFChangedError>(options), "Cannot convert file \"" + path("memo.pwd") +
+                                                         "\". It changed while it was being read");
+    EXPECT_EQ(heldName(), path("memo.pwd"));
+    EXPECT_EQ(readFile(path("memo.pwd.rtf")), "the old complete output");
+    EXPECT_EQ(listFolder(dir()), (std::vector<std::string>{"memo.pwd", "memo.pwd.rtf"}));
+
+    // Once it holds still, it converts.
+    convert();
+    EXPECT_EQ(readFile(path("memo.pwd.rtf")), "{\\rtf" + body + "more");
+}
+
+// Whatever stops the copy part way, the old output stays as it was.
+TEST_F(SourceOperationsTest, ACopyStoppedPartWayKeepsTheOldOutput) {
+    writeFile(path("memo.pwd"), "{\\pwd" + std::string(3 * 61440, 'b'));
+    writeFile(path("memo.pwd.rtf"), "the old complete output");
+    operations.Open(path("memo.pwd"));
+    struct Stop {};
+    Unit1::TConvertOptions options;
+    options.AfterPass = [](std::int64_t) { throw Stop(); };
+    EXPECT_THROW(convert(options), Stop);
+    EXPECT_EQ(readFile(path("memo.pwd.rtf")), "the old complete output");
+    EXPECT_EQ(listFolder(dir()), (std::vector<std::string>{"memo.pwd", "memo.pwd.rtf"}));
+}
+
+// As cp does: a private document gives a private output; a replaced output keeps its mode.
+TEST_F(SourceOperationsTest, OutputModesFollowTheSourceOrTheOldOutput) {
+    const mode_t savedMask = ::umask(022);
+    writeFile(path("private.pwd"), "{\\pwd private}");
+    ASSERT_EQ(::chmod(path("private.pwd").c_str(), 0600), 0);
+    writeFile(path("shared.pwd"), "{\\pwd shared}");
+    ASSERT_EQ(::chmod(path("shared.pwd").c_str(), 0644), 0);
+    writeFile(path("shared.pwd.rtf"), "old");
+    ASSERT_EQ(::chmod(path("shared.pwd.rtf").c_str(), 0640), 0);
+    for (const char* name : {"private.pwd", "shared.pwd"}) {
+        operations.Open(path(name));
+        convert();
+    }
+    ::umask(savedMask);
+    EXPECT_EQ(std::filesystem::status(path("private.pwd.rtf")).permissions(),
+              std::filesystem::perms(0600));
+    EXPECT_EQ(std::filesystem::status(path("shared.pwd.rtf")).permissions(),
+              std::filesystem::perms(0640));
+    EXPECT_EQ(readFile(path("shared.pwd.rtf")), "{\\rtf shared}");
+}
+
+TEST_F(SourceOperationsTest, OutputGoesToTheOutputFolderWhenOneIsGiven) {
+    std::filesystem::create_directory(path("out"));
+    writeFile(path("memo.pwd"), "{\\pwd memo}");
+    operations.Open(path("memo.pwd"));
+    Unit1::TConvertOptions options;
+    options.OutputFolder = path("out");
+    convert(options);
+    EXPECT_EQ(readFile(path("out/memo.pwd.rtf")), "{\\rtf memo}");
+    EXPECT_EQ(listFolder(dir()), (std::vector<std::string>{"memo.pwd", "out"}));
+    EXPECT_EQ(Unit1::OutputPathFor("a/b/memo.pwd", "out/"), "out/memo.pwd.rtf");
+    EXPECT_EQ(Unit1::OutputPathFor("memo.pwd", "/x"), "/x/memo.pwd.rtf");
+    EXPECT_EQ(Unit1::OutputPathFor("a/memo.pwd"), "a/memo.pwd.rtf");
 }
 
 // Permissions bind only an unprivileged user, so these run as "nobody" when the tests run as root.
@@ -215,9 +287,11 @@ TEST_F(SourceOperationsTest, PermissionDeniedIsReportedAndChangesNothing) {
     writeFile(path("locked/memo.pwd"), "{\\pwd in a read-only folder}");
     writeFile(path("kept.pwd"), "{\\pwd kept}");
     writeFile(path("kept.pwd.rtf"), "read-only output");
+    writeFile(path("locked/old.pwd"), "{\\pwd in a read-only folder}");
+    writeFile(path("locked/old.pwd.rtf"), "writable output in a read-only folder");
     const bool root = ::geteuid() == 0;
-    for (const char* name :
-         {"secret.pwd", "locked", "locked/memo.pwd", "kept.pwd", "kept.pwd.rtf"}) {
+    for (const char* name : {"secret.pwd", "locked", "locked/memo.pwd", "kept.pwd", "kept.pwd.rtf",
+                             "locked/old.pwd", "locked/old.pwd.rtf"}) {
         if (root) {
             ASSERT_EQ(::chown(path(name).c_str(), 65534, 65534), 0);
         }
@@ -235,13 +309,16 @@ TEST_F(SourceOperationsTest, PermissionDeniedIsReportedAndChangesNothing) {
         {"locked/memo.pwd",
          "Cannot create file \"" + path("locked/memo.pwd.rtf") + "\". Permission denied"},
         {"kept.pwd", "Cannot create file \"" + path("kept.pwd.rtf") + "\". Permission denied"},
+        // Replacing needs a new file beside the old one, so the folder must be writable too.
+        {"locked/old.pwd",
+         "Cannot create file \"" + path("locked/old.pwd.rtf") + "\". Permission denied"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
         auto outcome = runInChild(
             [&] {
-                Unit1::Open(path(c.source));
-                convert(path(c.source));
+                operations.Open(path(c.source));
+                convert();
             },
             /*asUnprivileged=*/true);
         if (!outcome.skipReason.empty())
@@ -250,4 +327,5 @@ TEST_F(SourceOperationsTest, PermissionDeniedIsReportedAndChangesNothing) {
     }
     EXPECT_FALSE(exists(path("locked/memo.pwd.rtf")));
     EXPECT_EQ(readFile(path("kept.pwd.rtf")), "read-only output");
+    EXPECT_EQ(readFile(path("locked/old.pwd.rtf")), "writable output in a read-only folder");
 }

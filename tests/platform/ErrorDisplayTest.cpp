@@ -45,7 +45,8 @@ TEST_F(ErrorDisplayTest, ShowsEachStreamErrorWithAFullStopTheTitleAndTheErrorIco
                  .ReadBuffer(header, sizeof header);
          },
          "Stream read error."},
-        {"write", [] { TFileStream("/dev/full", TFileMode::fmCreate).WriteBuffer("{\\rtf", 5); },
+        // The window's text stays the same whatever the cause.
+        {"write", [] { throw EWriteError(std::make_error_code(std::errc::no_space_on_device)); },
          "Stream write error."},
         {"any other error", [] { throw std::runtime_error("Out of luck"); }, "Out of luck."},
     };

@@ -3,7 +3,11 @@
 #include "TestFiles.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <gmock/gmock.h>
+#include <stdexcept>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +16,9 @@
 
 using namespace platform;
 using namespace testing_support;
+using ::testing::AllOf;
+using ::testing::Property;
+using ::testing::Throws;
 
 namespace {
 
@@ -137,38 +144,59 @@ TEST_F(FileStreamTest, HeldFileCannotBeOpenedOrCreatedAgain) {
     ASSERT_EQ(::symlink("memo.pwd", path("symlink").c_str()), 0);
     ASSERT_EQ(::link(path("memo.pwd").c_str(), path("hardlink").c_str()), 0);
     TFileStream held(path("memo.pwd"), TFileMode::fmOpenRead);
-    for (const char* name : {"memo.pwd", "symlink", "hardlink"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(openErrorOf(path(name)),
-                  "Cannot open file \"" + path(name) + "\". The file is in use");
-        EXPECT_EQ(createErrorOf(path(name)),
-                  "Cannot create file \"" + path(name) + "\". The file is in use");
+    struct Case {
+        const char* name;
+        const char* createReason;
+    } cases[] = {{"memo.pwd", "The file is in use"},
+                 {"symlink", "Is a symbolic link"},
+                 {"hardlink", "The file is in use"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(openErrorOf(path(c.name)),
+                  "Cannot open file \"" + path(c.name) + "\". The file is in use");
+        EXPECT_EQ(createErrorOf(path(c.name)),
+                  "Cannot create file \"" + path(c.name) + "\". " + c.createReason);
         EXPECT_EQ(readFile(path("memo.pwd")), "{\\pwd body}");
     }
     EXPECT_FALSE(lockableByAnotherProcess(path("memo.pwd")));
+    EXPECT_EQ(listFolder(dir()), (std::vector<std::string>{"hardlink", "memo.pwd", "symlink"}));
 }
 
-TEST_F(FileStreamTest, BufferCallsRaiseWhenTheyFallShort) {
+// The texts stay the same whatever the cause; the cause travels beside them.
+TEST_F(FileStreamTest, BufferCallsRaiseWithTheirCauseWhenTheyFallShort) {
     writeFile(path("three"), "abc");
     TFileStream source(path("three"), TFileMode::fmOpenRead);
     char bytes[5];
-    try {
-        source.ReadBuffer(bytes, 5);
-        FAIL() << "a short read passed";
-    } catch (const EReadError& error) {
-        EXPECT_EQ(error.Message(), "Stream read error");
-    }
-    ASSERT_EQ(::symlink("/dev/full", path("full").c_str()), 0);
-    TFileStream full(path("full"), TFileMode::fmCreate);
-    try {
-        full.WriteBuffer("abc", 3);
-        FAIL() << "a write to a full device passed";
-    } catch (const EWriteError& error) {
-        EXPECT_EQ(error.Message(), "Stream write error");
-    }
+    EXPECT_THAT([&] { source.ReadBuffer(bytes, 5); },
+                Throws<EReadError>(AllOf(Property(&EReadError::Message, "Stream read error"),
+                                         Property(&EReadError::Cause, std::error_code()))));
+
+    // A file-size limit fills the file up part way, as a full disk would.
+    auto outcome = runInChild([&] {
+        rlimit limit{100, 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        io::ignoreFileSizeLimitSignal();
+        TFileStream out(path("out"), TFileMode::fmCreate);
+        try {
+            out.WriteBuffer(std::string(200, 'x').data(), 200);
+        } catch (const EWriteError& error) {
+            throw std::runtime_error(error.Message() + " (" + error.Cause().message() + ")");
+        }
+    });
+    EXPECT_EQ(outcome.message, "Stream write error (File too large)");
+    EXPECT_EQ(listFolder(dir()), std::vector<std::string>{"three"});
 }
 
-TEST_F(FileStreamTest, CreateEmptiesAnExistingFileAndKeepsItsPosition64Bit) {
+TEST(WriteFull, AWriteThatAcceptsNothingMeansNoSpace) {
+    int fd = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(fd, 0);
+    io::Transfer transfer = io::writeFull(fd, "abc", 3);
+    ::close(fd);
+    EXPECT_EQ(transfer.moved, 0);
+    EXPECT_EQ(transfer.error, std::errc::no_space_on_device);
+}
+
+TEST_F(FileStreamTest, CreateWritesAsideWithA64BitPosition) {
     writeFile(path("out"), "old content that is longer");
     TFileStream out(path("out"), TFileMode::fmCreate);
     EXPECT_EQ(out.Size(), 0);
@@ -177,6 +205,7 @@ TEST_F(FileStreamTest, CreateEmptiesAnExistingFileAndKeepsItsPosition64Bit) {
     out.WriteBuffer("x", 1);
     EXPECT_EQ(out.Size(), beyond4GiB + 1);
     EXPECT_EQ(out.Position(), beyond4GiB + 1);
+    EXPECT_EQ(readFile(path("out")), "old content that is longer");
 }
 
 // Reads from a pipe arrive in pieces and may be interrupted by a signal; readFull still
@@ -197,7 +226,7 @@ TEST(ReadFull, GathersShortReadsAcrossSignals) {
         ASSERT_EQ(::write(pipeEnds[1], "defg", 4), 4);
     });
     char bytes[7];
-    EXPECT_EQ(io::readFull(pipeEnds[0], bytes, 7), 7);
+    EXPECT_EQ(io::readFull(pipeEnds[0], bytes, 7).moved, 7);
     writer.join();
     EXPECT_EQ(std::string(bytes, 7), "abcdefg");
     ::close(pipeEnds[0]);

@@ -28,6 +28,7 @@ private:
 };
 
 void writeFile(const std::string& path, const std::string& bytes);
+void appendFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool exists(const std::string& path);
 // The names in a folder, sorted.

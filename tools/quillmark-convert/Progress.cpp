@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
-Progress::Progress(std::string label, std::string outputPath, std::int64_t total)
-    : label_(std::move(label)), outputPath_(std::move(outputPath)), total_(total),
+Progress::Progress(std::string label, std::int64_t total)
+    : label_(std::move(label)), total_(total),
       watcher_([this](std::stop_token stop) { watch(stop); }) {}
 
 Progress::~Progress() {
@@ -23,11 +22,9 @@ void Progress::watch(std::stop_token stop) {
     if (wake_.wait_for(lock, stop, 1s, [] { return false; }))
         return;
     while (!stop.stop_requested()) {
-        struct stat status {};
-        std::int64_t written = ::stat(outputPath_.c_str(), &status) == 0 ? status.st_size : 0;
-        int percent = total_ > 0
-                          ? static_cast<int>(std::min<std::int64_t>(100, written * 100 / total_))
-                          : 100;
+        const std::int64_t done = done_.load(std::memory_order_relaxed);
+        const int percent =
+            total_ > 0 ? static_cast<int>(std::min<std::int64_t>(100, done * 100 / total_)) : 100;
         std::fprintf(stderr, "\rquillmark-convert: %s: %3d%%", label_.c_str(), percent);
         std::fflush(stderr);
         shown_ = true;

@@ -1,10 +1,17 @@
 // quillmark-convert: the batch form of the window's Open and Convert, for many files at once.
 
+#include "FileIO.h"
+#include "Interruption.h"
 #include "Progress.h"
+#include "Quoting.h"
 #include "SourceOperations.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <getopt.h>
+#include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -20,6 +27,7 @@ enum ExitStatus { allConverted = 0, someNotConverted = 1, usageError = 2 };
 struct Options {
     bool noClobber = false;
     bool quiet = false;
+    std::string outputFolder;
     std::vector<std::string> files;
 };
 
@@ -29,16 +37,21 @@ void printHelp() {
         "Convert Pocket PC Word documents to Rich Text Format.\n"
         "\n"
         "Each FILE that begins with \"{\\pwd\" is written to FILE.rtf beside it, with those\n"
-        "five bytes replaced by \"{\\rtf\" and every other byte unchanged. An existing\n"
-        "FILE.rtf is replaced.\n"
+        "five bytes replaced by \"{\\rtf\" and every other byte unchanged. The output is\n"
+        "written aside and takes its name only once it is whole: an existing FILE.rtf is\n"
+        "replaced in one step, and stays as it was if the conversion fails or is\n"
+        "interrupted. A symbolic link, folder, pipe or device at the output's name is\n"
+        "refused; a new output takes FILE's permissions, a replaced one keeps its own.\n"
         "\n"
-        "  -n, --no-clobber  skip a FILE whose FILE.rtf already exists\n"
-        "  -q, --quiet       show no progress and no note of skipped files\n"
-        "      --help        display this help and exit\n"
-        "      --version     output version information and exit\n"
+        "  -d, --output-dir=DIR  write each output to DIR instead, as DIR/NAME.rtf\n"
+        "  -n, --no-clobber      skip a FILE whose output already exists; never replace\n"
+        "                          an output that appears meanwhile\n"
+        "  -q, --quiet           show no progress and no note of skipped files\n"
+        "      --help            display this help and exit\n"
+        "      --version         output version information and exit\n"
         "\n"
         "Exit status: 0 if every FILE was converted (or skipped with -n), 1 if any was\n"
-        "not, 2 on a usage error.\n",
+        "not, 2 on a usage error, 128+N when stopped by signal N (SIGINT, SIGTERM, SIGHUP).\n",
         programName);
 }
 
@@ -56,14 +69,20 @@ int usageFailure(const char* problem) {
 // Returns the exit status to end with at once, or nothing to go on and convert.
 std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     enum { helpOption = 256, versionOption };
-    static const option longOptions[] = {{"no-clobber", no_argument, nullptr, 'n'},
+    static const option longOptions[] = {{"output-dir", required_argument, nullptr, 'd'},
+                                         {"no-clobber", no_argument, nullptr, 'n'},
                                          {"quiet", no_argument, nullptr, 'q'},
                                          {"help", no_argument, nullptr, helpOption},
                                          {"version", no_argument, nullptr, versionOption},
                                          {nullptr, 0, nullptr, 0}};
     int choice;
-    while ((choice = getopt_long(argc, argv, "nq", longOptions, nullptr)) != -1) {
+    while ((choice = getopt_long(argc, argv, "d:nq", longOptions, nullptr)) != -1) {
         switch (choice) {
+        case 'd':
+            if (*optarg == '\0')
+                return usageFailure("the output folder must not be empty");
+            options.outputFolder = optarg;
+            break;
         case 'n':
             options.noClobber = true;
             break;
@@ -86,50 +105,157 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     return std::nullopt;
 }
 
-bool exists(const std::string& path) {
+// A folder that is not one fails every file alike: said once, before any file is touched.
+bool checkOutputFolder(const std::string& folder) {
     struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0;
+    if (folder.empty())
+        return true;
+    const int error = ::stat(folder.c_str(), &status) != 0 ? errno
+                      : S_ISDIR(status.st_mode)            ? 0
+                                                           : ENOTDIR;
+    if (error != 0)
+        report("output folder " + quoteFileNameAlways(folder) + ": " + std::strerror(error));
+    return error == 0;
 }
 
-// Returns whether file was converted or deliberately skipped.
-bool convertFile(const std::string& file, const Options& options) {
-    const std::string output = file + ".rtf";
-    if (options.noClobber && exists(output)) {
-        if (!options.quiet)
-            report("not overwriting '" + output + "'");
+// A path inside a message stays in its double quotes while it prints as itself; otherwise it
+// is shown in escaped quotes instead.
+std::string describe(const platform::EFileStreamError& error) {
+    const std::string& path = error.FullPath();
+    const std::string shown = isPrintable(path) && path.find('"') == std::string::npos
+                                  ? "\"" + path + "\""
+                                  : quoteFileNameAlways(path);
+    return "Cannot " + error.Verb() + " file " + shown + ". " + error.Reason();
+}
+
+std::string withCause(const std::string& message, std::error_code cause) {
+    return cause ? message + " (" + cause.message() + ")" : message;
+}
+
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino};
+}
+
+class Batch {
+public:
+    explicit Batch(const Options& options) : options_(options) {}
+
+    // Returns whether file was converted or deliberately skipped.
+    bool convertFile(const std::string& file);
+
+private:
+    bool convertNamed(const std::string& file, const std::string& output);
+
+    const Options& options_;
+    // With -d, two documents of the same name would write the same output: the second must
+    // not silently replace what the first has just made.
+    std::map<FileIdentity, FileIdentity> madeOutputs_; // output -> its source
+};
+
+bool Batch::convertFile(const std::string& file) {
+    const std::string output = Unit1::OutputPathFor(file, options_.outputFolder);
+    const std::string label = quoteFileName(file);
+    if (options_.noClobber && identityOf(output)) {
+        if (!options_.quiet)
+            report("not overwriting " + quoteFileNameAlways(output));
         return true;
     }
-    std::optional<std::string> refusal;
     try {
-        Unit1::Open(file);
-        std::optional<Progress> progress;
-        if (!options.quiet && ::isatty(STDERR_FILENO))
-            progress.emplace(file, output, Unit1::SourceStream->Size());
-        Unit1::Convert(file, [&](const std::string& text) { refusal = text; });
-    } catch (const platform::EFOpenError& error) { // these name the file themselves
-        report(error.Message());
-        return false;
-    } catch (const platform::EFCreateError& error) {
-        report(error.Message());
-        return false;
+        return convertNamed(file, output);
+    } catch (const platform::EFileStreamError& error) { // these name the file themselves
+        report(describe(error));
+    } catch (const platform::EReadError& error) {
+        report(label + ": " + withCause(error.Message(), error.Cause()));
+    } catch (const platform::EWriteError& error) {
+        report(label + ": " + withCause(error.Message(), error.Cause()));
     } catch (const platform::Exception& error) {
-        report(file + ": " + error.Message());
+        report(label + ": " + error.Message());
+    } catch (const std::bad_alloc&) {
+        report(label + ": Out of memory");
+    } catch (const std::exception& error) {
+        report(label + ": " + error.what());
+    }
+    return false;
+}
+
+bool Batch::convertNamed(const std::string& file, const std::string& output) {
+    const std::string label = quoteFileName(file);
+    // A fresh pair of streams per file: whatever happens to one file, it is let go before the
+    // next is begun.
+    Unit1::TSourceOperations operations;
+    operations.Open(file);
+    const auto source = identityOf(file);
+    if (!options_.outputFolder.empty()) {
+        const auto existing = identityOf(output);
+        const auto made = existing ? madeOutputs_.find(*existing) : madeOutputs_.end();
+        if (made != madeOutputs_.end() && made->second != source) {
+            report(label + ": will not overwrite just-created " + quoteFileNameAlways(output));
+            return false;
+        }
+    }
+    std::optional<Progress> progress;
+    if (!options_.quiet && ::isatty(STDERR_FILENO))
+        progress.emplace(label, operations.SourceStream->Size());
+    std::optional<std::string> refusal;
+    Unit1::TConvertOptions convertOptions{options_.outputFolder, !options_.noClobber,
+                                          [&](std::int64_t copied) {
+                                              if (progress)
+                                                  progress->Update(copied);
+                                              stopIfInterrupted();
+                                          }};
+    operations.Convert([&](const std::string& text) { refusal = text; }, convertOptions);
+    progress.reset();
+    if (refusal) {
+        report(label + ": " + *refusal);
         return false;
     }
-    if (refusal)
-        report(file + ": " + *refusal);
-    return !refusal;
+    if (const auto made = identityOf(output); made && source)
+        madeOutputs_[*made] = *source;
+    return true;
+}
+
+// Standard output is checked at the end, so that a full disk or a closed pipe there is a
+// failure rather than lost text.
+int closeStandardOutput(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0) {
+        report(std::string("write error: ") + std::strerror(errno));
+        return status == allConverted ? someNotConverted : status;
+    }
+    return status;
+}
+
+int run(int argc, char** argv) {
+    Options options;
+    if (auto status = parseOptions(argc, argv, options))
+        return *status;
+    if (!checkOutputFolder(options.outputFolder))
+        return someNotConverted;
+    Batch batch(options);
+    int status = allConverted;
+    for (const std::string& file : options.files) {
+        if (interruption())
+            break;
+        if (!batch.convertFile(file))
+            status = someNotConverted;
+    }
+    if (int signal = interruption())
+        return 128 + signal;
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (auto status = parseOptions(argc, argv, options))
-        return *status;
-    int status = allConverted;
-    for (const std::string& file : options.files)
-        if (!convertFile(file, options))
-            status = someNotConverted;
-    return status;
+    platform::io::ignoreFileSizeLimitSignal();
+    catchInterruptions();
+    return closeStandardOutput(run(argc, argv));
 }

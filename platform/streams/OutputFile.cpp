@@ -1,0 +1,242 @@
+#include "OutputFile.h"
+
+#include "FileIO.h"
+
+#include <climits>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace platform::io {
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::error_code checkOutputKind(const struct stat& status) {
+    if (S_ISLNK(status.st_mode))
+        return FileError::SymbolicLink;
+    if (S_ISDIR(status.st_mode))
+        return std::make_error_code(std::errc::is_a_directory);
+    if (!S_ISREG(status.st_mode))
+        return FileError::NotRegularFile;
+    return {};
+}
+
+// The unnamed file is linked in through its /proc entry, which needs no privilege; without
+// /proc it could not be, so then the output is written under a hidden name from the start.
+bool canLinkUnnamedFiles() {
+    static const bool procMounted = ::access("/proc/self/fd", F_OK) == 0;
+    return procMounted;
+}
+
+// Errors by which a file system says that it has no unnamed files or no atomic exchange.
+bool isUnsupported(int error) {
+    return error == EOPNOTSUPP || error == EINVAL || error == EISDIR || error == ENOSYS;
+}
+
+std::string parentFolder(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+OutputFile::~OutputFile() {
+    closeFile(temporary_);
+    if (!published_ && !temporaryName_.empty())
+        ::unlinkat(folder_, temporaryName_.c_str(), 0);
+    closeFile(existing_);
+    closeFile(folder_);
+}
+
+std::error_code OutputFile::create(const std::string& path, const OutputOptions& options) {
+    replaceAllowed_ = options.replaceExisting;
+    const auto slash = path.find_last_of('/');
+    name_ = slash == std::string::npos ? path : path.substr(slash + 1);
+
+    // Look before opening: opening a device or a pipe can have effects of its own.
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) == 0) {
+        if (auto error = checkOutputKind(named))
+            return error;
+        if (!replaceAllowed_)
+            return std::make_error_code(std::errc::file_exists);
+        if (auto error = openExisting(path, named))
+            return error;
+    } else if (errno != ENOENT) {
+        return lastError();
+    }
+
+    folder_ = retryAfterSignal(
+        [&] { return ::open(parentFolder(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+    if (folder_ < 0)
+        return lastError();
+    // A replaced output keeps its mode, less set-user and set-group-ID, and its owner and group
+    // where the system allows it; a new one takes the permissions it is given.
+    const unsigned permissions = existing_ >= 0 ? 0600 : options.newFilePermissions & 0666;
+    if (auto error = createTemporary(permissions))
+        return error;
+    if (existing_ >= 0) {
+        if (::fchown(temporary_, existingStatus_.st_uid, existingStatus_.st_gid) != 0)
+            (void)::fchown(temporary_, -1, existingStatus_.st_gid);
+        if (::fchmod(temporary_, existingStatus_.st_mode & 01777) != 0)
+            return lastError();
+    }
+    return {};
+}
+
+std::error_code OutputFile::openExisting(const std::string& path, const struct stat& named) {
+    // Read and write, so that a read-only output is refused as before; non-blocking, so that
+    // nothing put there since the look can hang the open.
+    existing_ = retryAfterSignal([&] {
+        return ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    });
+    if (existing_ < 0)
+        return errno == ELOOP ? FileError::SymbolicLink : lastError();
+    if (::fstat(existing_, &existingStatus_) != 0)
+        return lastError();
+    if (!sameFile(existingStatus_, named))
+        return FileError::ReplacedMeanwhile;
+    if (retryAfterSignal([&] { return ::flock(existing_, LOCK_EX | LOCK_NB); }) != 0)
+        return errno == EWOULDBLOCK ? make_error_code(FileError::InUse) : lastError();
+    return {};
+}
+
+std::error_code OutputFile::createTemporary(unsigned permissions) {
+    if (canLinkUnnamedFiles()) {
+        temporary_ = retryAfterSignal(
+            [&] { return ::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, permissions); });
+        if (temporary_ >= 0)
+            return {};
+        if (!isUnsupported(errno))
+            return lastError();
+    }
+    return createNamedTemporary(permissions);
+}
+
+std::error_code OutputFile::createNamedTemporary(unsigned permissions) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = hiddenName();
+        temporary_ = retryAfterSignal([&] {
+            return ::openat(folder_, name.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                            permissions);
+        });
+        if (temporary_ >= 0) {
+            temporaryName_ = std::move(name);
+            return {};
+        }
+        if (errno != EEXIST)
+            return lastError();
+    }
+    return std::make_error_code(std::errc::file_exists);
+}
+
+// ".<output name>.<random>": hidden in listings, and plainly what it is if ever seen.
+std::string OutputFile::hiddenName() const {
+    static constexpr char letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string suffix(".");
+    for (int i = 0; i < 6; ++i)
+        suffix += letters[random() % (sizeof letters - 1)];
+    return "." + name_.substr(0, NAME_MAX - 1 - suffix.size()) + suffix;
+}
+
+std::error_code OutputFile::finishWriting() {
+    if (!temporaryName_.empty() || temporary_ < 0) {
+        std::error_code error = closeFileChecked(temporary_);
+        temporary_ = -1;
+        return error;
+    }
+    // The unnamed file keeps its descriptor until it is linked in, so a duplicate is closed
+    // instead: every close runs the file system's flush, where a network file system writes
+    // back and reports.
+    const int duplicate = ::fcntl(temporary_, F_DUPFD_CLOEXEC, 0);
+    if (duplicate < 0)
+        return lastError();
+    return closeFileChecked(duplicate);
+}
+
+std::error_code OutputFile::publish() {
+    std::error_code error = existing_ >= 0 ? replaceExisting() : publishNew();
+    if (!error) {
+        published_ = true;
+        closeFile(temporary_);
+        temporary_ = -1;
+    }
+    return error;
+}
+
+std::error_code OutputFile::nameUnnamedTemporary(const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(temporary_);
+    if (::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return lastError();
+    return {};
+}
+
+// The old output and the new one trade names in one step, and the old one is then removed.
+// Unlike a rename over the old file, this does not make ext4 write the new file's data out at
+// once (its guard against empty files after a crash), which would cost more than the copy.
+std::error_code OutputFile::replaceExisting() {
+    struct stat named {};
+    if (::fstatat(folder_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !sameFile(named, existingStatus_))
+        return FileError::ReplacedMeanwhile;
+    if (temporaryName_.empty()) {
+        for (int attempt = 0; temporaryName_.empty(); ++attempt) {
+            std::string name = hiddenName();
+            std::error_code error = nameUnnamedTemporary(name);
+            if (!error)
+                temporaryName_ = std::move(name);
+            else if (error != std::errc::file_exists || attempt == 100)
+                return error;
+        }
+    }
+    if (::renameat2(folder_, temporaryName_.c_str(), folder_, name_.c_str(), RENAME_EXCHANGE) ==
+        0) {
+        ::unlinkat(folder_, temporaryName_.c_str(), 0);
+        temporaryName_.clear();
+        return {};
+    }
+    if (!isUnsupported(errno))
+        return lastError();
+    if (::renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0)
+        return lastError();
+    temporaryName_.clear();
+    return {};
+}
+
+// A new output never replaces a file that appeared at its name meanwhile: that fails with
+// "File exists" and the other file stays.
+std::error_code OutputFile::publishNew() {
+    if (temporaryName_.empty())
+        return nameUnnamedTemporary(name_);
+    if (::renameat2(folder_, temporaryName_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE) ==
+        0) {
+        temporaryName_.clear();
+        return {};
+    }
+    if (!isUnsupported(errno))
+        return lastError();
+    if (::linkat(folder_, temporaryName_.c_str(), folder_, name_.c_str(), 0) == 0) {
+        ::unlinkat(folder_, temporaryName_.c_str(), 0);
+        temporaryName_.clear();
+        return {};
+    }
+    // A file system with neither (FAT): the name was free when the output was begun.
+    const bool noHardLinks = errno == EPERM || isUnsupported(errno);
+    if (!noHardLinks || !replaceAllowed_)
+        return lastError();
+    if (::renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0)
+        return lastError();
+    temporaryName_.clear();
+    return {};
+}
+
+} // namespace platform::io

@@ -1,0 +1,18 @@
+#pragma once
+
+// SIGINT, SIGTERM and SIGHUP end the batch the careful way: the conversion under way stops at
+// its next pass and goes down its failure path (its output is never published, an old output
+// stays as it was), no further file is begun, and the program exits with 128 + the signal.
+
+#include <exception>
+
+class Interrupted : public std::exception {
+public:
+    const char* what() const noexcept override { return "Interrupted"; }
+};
+
+void catchInterruptions();
+// The signal received, or 0.
+int interruption();
+// Raises Interrupted once a signal has arrived.
+void stopIfInterrupted();
