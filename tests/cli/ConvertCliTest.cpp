@@ -1,6 +1,14 @@
+// The converter as a user runs it: the real program in its own process, in the test's folder.
+
 #include "TestFiles.h"
 
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,38 +16,108 @@ using namespace testing_support;
 
 namespace {
 
+// How the converter is started, for the tests that need more than arguments.
+struct How {
+    std::string missingCalls; // file system calls to make fail, as MissingCalls.cpp lists them
+    std::string standardOutput = "stdout.txt";
+    bool asNobody = false;
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+
+    How& without(std::string calls) {
+        missingCalls = std::move(calls);
+        return *this;
+    }
+    How& writingTo(std::string path) {
+        standardOutput = std::move(path);
+        return *this;
+    }
+    How& asUserNobody(bool really = true) {
+        asNobody = really;
+        return *this;
+    }
+    How& limitingFileSize(rlim_t bytes) {
+        fileSizeLimit = bytes;
+        return *this;
+    }
+};
+
 class ConvertCliTest : public TempDirTest {
 protected:
     struct Run {
-        int exitCode;
+        int exitCode = -1; // -1 when ended by a signal
+        int signal = 0;
         std::string out, err;
     };
 
-    // Runs the converter inside the test's folder with the given arguments.
-    Run run(std::vector<std::string> arguments) {
+    // Starts the converter inside the test's folder with the given arguments.
+    pid_t start(std::vector<std::string> arguments, const How& how = How()) {
         arguments.insert(arguments.begin(), QUILLMARK_CONVERT);
         pid_t child = ::fork();
         if (child == 0) {
             if (::chdir(dir().c_str()) != 0)
                 _exit(127);
-            ::dup2(::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+            ::dup2(::open(how.standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+                   STDOUT_FILENO);
             ::dup2(::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+            ::close(STDIN_FILENO);
+            if (how.asNobody && ::geteuid() == 0 && !becomeNobody())
+                _exit(126);
+            rlimit limit{how.fileSizeLimit, how.fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_DFL);
+            if (!how.missingCalls.empty()) {
+                ::setenv("LD_PRELOAD", MISSING_CALLS_LIBRARY, 1);
+                ::setenv("QUILLMARK_MISSING_CALLS", how.missingCalls.c_str(), 1);
+            }
             std::vector<char*> argv;
             for (auto& argument : arguments)
                 argv.push_back(argument.data());
             argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
+            ::execvp(argv[0], argv.data());
             _exit(127);
         }
+        return child;
+    }
+
+    Run finish(pid_t child) {
         int status = 0;
         ::waitpid(child, &status, 0);
-        Run result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(path("stdout.txt")),
+        Run result{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                   WIFSIGNALED(status) ? WTERMSIG(status) : 0, readFile(path("stdout.txt")),
                    readFile(path("stderr.txt"))};
         std::remove(path("stdout.txt").c_str());
         std::remove(path("stderr.txt").c_str());
         return result;
     }
+
+    Run run(std::vector<std::string> arguments, const How& how = How()) {
+        return finish(start(std::move(arguments), how));
+    }
+
+    std::string cannotCreate(const std::string& name, const std::string& reason) {
+        return "quillmark-convert: Cannot create file \"" + path(name) + "\". " + reason + "\n";
+    }
 };
+
+// How many bytes a running process has written so far.
+std::int64_t bytesWrittenBy(pid_t process) {
+    std::ifstream io("/proc/" + std::to_string(process) + "/io");
+    std::string key;
+    std::int64_t value = 0;
+    while (io >> key >> value)
+        if (key == "wchar:")
+            return value;
+    return 0;
+}
+
+bool waitFor(const std::function<bool()>& done, int seconds) {
+    for (int tick = 0; tick < seconds * 100; ++tick) {
+        if (done())
+            return true;
+        ::usleep(10000);
+    }
+    return false;
+}
 
 } // namespace
 
@@ -53,13 +131,15 @@ TEST_F(ConvertCliTest, ConvertsEveryFileAndReportsEachFailureOnItsOwnLine) {
     EXPECT_EQ(run({"a.pwd", "--", "-dash.pwd"}).exitCode, 0);
     EXPECT_EQ(readFile(path("-dash.pwd.rtf")), "{\\rtf dash}");
 
-    Run failed = run({"upper.pwd", "missing.pwd", "short.pwd", "z.pwd"});
+    // A file that failed is let go at once: listed again, it fails the same way.
+    Run failed = run({"upper.pwd", "missing.pwd", "short.pwd", "z.pwd", "short.pwd"});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.err, "quillmark-convert: upper.pwd: This file is not \"Pocket PC Word\" "
                           "format!\n"
                           "quillmark-convert: Cannot open file \"" +
                               path("missing.pwd") +
                               "\". No such file or directory\n"
+                              "quillmark-convert: short.pwd: Stream read error\n"
                               "quillmark-convert: short.pwd: Stream read error\n");
     EXPECT_EQ(readFile(path("a.pwd.rtf")), "{\\rtf a}");
     EXPECT_EQ(readFile(path("z.pwd.rtf")), "{\\rtf z}");
@@ -86,6 +166,7 @@ TEST_F(ConvertCliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
     } cases[] = {
         {{}, 2, "", "Try 'quillmark-convert --help' for more information.\n"},
         {{"--bogus", "a.pwd"}, 2, "", "Try 'quillmark-convert --help' for more information.\n"},
+        {{"-d", "", "a.pwd"}, 2, "", "Try 'quillmark-convert --help' for more information.\n"},
         {{"--help"}, 0, "Usage: quillmark-convert [OPTION]... FILE...\n", ""},
         {{"--version"}, 0, "quillmark-convert " QUILLMARK_VERSION "\n", ""},
     };
@@ -97,4 +178,204 @@ TEST_F(ConvertCliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
         EXPECT_TRUE(result.err.ends_with(c.errEnd)) << result.err;
     }
     EXPECT_EQ(listFolder(dir()), std::vector<std::string>{});
+}
+
+// Text that cannot reach standard output is a failure, not lost in silence.
+TEST_F(ConvertCliTest, AFullStandardOutputFails) {
+    for (const char* option : {"--version", "--help"}) {
+        SCOPED_TRACE(option);
+        Run result = run({option}, How().writingTo("/dev/full"));
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "quillmark-convert: write error: No space left on device\n");
+    }
+}
+
+// Each is refused, the run says why on one line and exits 1, and what the name led to is
+// untouched.
+TEST_F(ConvertCliTest, OutputsThatMustNotBeWrittenAreRefused) {
+    std::filesystem::permissions(dir(), std::filesystem::perms(0777));
+    writeFile(path("other"), "someone else's file");
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* source;
+        std::function<void(const std::string& output)> makeOutput;
+        std::string reason;
+        bool asNobody = false;
+    } cases[] = {
+        {"link.pwd",
+         [&](const std::string& output) { ::symlink(path("other").c_str(), output.c_str()); },
+         "Is a symbolic link"},
+        {"dangling.pwd",
+         [&](const std::string& output) { ::symlink(path("nothing").c_str(), output.c_str()); },
+         "Is a symbolic link"},
+        {"fifo.pwd", [](const std::string& output) { ::mkfifo(output.c_str(), 0666); },
+         "Not a regular file"},
+        {"folder.pwd", [](const std::string& output) { ::mkdir(output.c_str(), 0777); },
+         "Is a directory"},
+        {"hardlink.pwd",
+         [&](const std::string& output) { ::link(path("hardlink.pwd").c_str(), output.c_str()); },
+         "The file is in use"},
+        {"readonly.pwd",
+         [&](const std::string& output) {
+             writeFile(output, "read-only output");
+             ::chmod(output.c_str(), 0444);
+             if (root)
+                 ::chown(output.c_str(), 65534, 65534);
+         },
+         "Permission denied", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        writeFile(path(c.source), std::string("{\\pwd ") + c.source);
+        c.makeOutput(path(c.source) + ".rtf");
+        const auto before = listFolder(dir());
+        Run result = run({c.source}, How().asUserNobody(c.asNobody));
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, cannotCreate(std::string(c.source) + ".rtf", c.reason));
+        EXPECT_EQ(listFolder(dir()), before);
+        EXPECT_EQ(readFile(path(c.source)), std::string("{\\pwd ") + c.source);
+    }
+    EXPECT_EQ(readFile(path("other")), "someone else's file");
+    EXPECT_FALSE(exists(path("nothing")));
+    EXPECT_EQ(readFile(path("readonly.pwd.rtf")), "read-only output");
+}
+
+// A name can neither drive the terminal nor forge a line: control bytes and invalid UTF-8 are
+// shown as escapes, as the GNU tools show them.
+TEST_F(ConvertCliTest, NamesAreQuotedSoThatEachFailureKeepsToOneLine) {
+    writeFile(path("bad\nname.pwd"), "plain text");
+    writeFile(path("my memo.pwd"), "plain text");
+    writeFile(path("caf\xc3\xa9.pwd"), "plain text");
+    Run result = run({"bad\nname.pwd", "\033[31mred\xff.pwd", "my memo.pwd", "caf\xc3\xa9.pwd"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quillmark-convert: 'bad'$'\\n''name.pwd': This file is not \"Pocket "
+                          "PC Word\" format!\n"
+                          "quillmark-convert: Cannot open file '" +
+                              dir() +
+                              "/'$'\\033''[31mred'$'\\377''.pwd'. No such file or directory\n"
+                              "quillmark-convert: 'my memo.pwd': This file is not \"Pocket PC "
+                              "Word\" format!\n"
+                              "quillmark-convert: caf\xc3\xa9.pwd: This file is not \"Pocket PC "
+                              "Word\" format!\n");
+}
+
+// Documents on read-only media are converted into another folder; two documents of the same
+// name never overwrite each other's output there.
+TEST_F(ConvertCliTest, OutputDirTakesEveryOutputAndNeverOverwritesAJustCreatedOne) {
+    for (const char* folder : {"archive", "archive2", "out"})
+        std::filesystem::create_directory(path(folder));
+    writeFile(path("archive/a.pwd"), "{\\pwd first a}");
+    writeFile(path("archive/b.pwd"), "{\\pwd b}");
+    writeFile(path("archive2/a.pwd"), "{\\pwd second a}");
+    writeFile(path("out/b.pwd.rtf"), "an older output");
+
+    Run result = run({"-d", "out", "archive/a.pwd", "archive/b.pwd", "archive2/a.pwd"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quillmark-convert: archive2/a.pwd: will not overwrite just-created "
+                          "'out/a.pwd.rtf'\n");
+    EXPECT_EQ(readFile(path("out/a.pwd.rtf")), "{\\rtf first a}");
+    EXPECT_EQ(readFile(path("out/b.pwd.rtf")), "{\\rtf b}");
+    EXPECT_EQ(listFolder(path("archive")), (std::vector<std::string>{"a.pwd", "b.pwd"}));
+    EXPECT_EQ(listFolder(path("out")), (std::vector<std::string>{"a.pwd.rtf", "b.pwd.rtf"}));
+
+    // The same document twice is no clash.
+    EXPECT_EQ(run({"--output-dir=out/", "archive/b.pwd", "archive/b.pwd"}).exitCode, 0);
+
+    Run missing = run({"--output-dir=nowhere", "archive/a.pwd"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err,
+              "quillmark-convert: output folder 'nowhere': No such file or directory\n");
+}
+
+// SIGXFSZ is left at its default here, which would kill a program that did not ignore it.
+TEST_F(ConvertCliTest, AFileSizeLimitIsAWriteErrorThatKeepsTheOldOutput) {
+    writeFile(path("memo.pwd"), "{\\pwd" + std::string(300000, 'x'));
+    writeFile(path("memo.pwd.rtf"), "the old complete output");
+    writeFile(path("next.pwd"), "{\\pwd next}");
+    Run result = run({"memo.pwd", "next.pwd"}, How().limitingFileSize(100000));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quillmark-convert: memo.pwd: Stream write error (File too large)\n");
+    EXPECT_EQ(readFile(path("memo.pwd.rtf")), "the old complete output");
+    EXPECT_EQ(readFile(path("next.pwd.rtf")), "{\\rtf next}");
+    EXPECT_EQ(listFolder(dir()),
+              (std::vector<std::string>{"memo.pwd", "memo.pwd.rtf", "next.pwd", "next.pwd.rtf"}));
+}
+
+// Stopped part way through a large document, by any signal, the old output is as it was, the
+// folder holds nothing new, and no further file is begun.
+TEST_F(ConvertCliTest, AnInterruptedConversionKeepsTheOldOutputAndLeavesNothing) {
+    const std::int64_t size = std::int64_t{4} << 30;
+    int fd = ::open(path("big.pwd").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "{\\pwd", 5), 5);
+    ASSERT_EQ(::ftruncate(fd, size), 0); // sparse: nothing to read from the disk
+    ::close(fd);
+    writeFile(path("big.pwd.rtf"), "the old complete output");
+    writeFile(path("next.pwd"), "{\\pwd next}");
+    const auto before = listFolder(dir());
+
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        const pid_t converter = start({"big.pwd", "next.pwd"});
+        // Under way: well into the copy, far from its end.
+        EXPECT_TRUE(waitFor([&] { return bytesWrittenBy(converter) > (64 << 20); }, 60));
+        ::kill(converter, signal);
+        Run result = finish(converter);
+        if (signal == SIGKILL) {
+            EXPECT_EQ(result.signal, SIGKILL);
+        } else {
+            EXPECT_EQ(result.exitCode, 128 + signal);
+            EXPECT_EQ(result.err, "quillmark-convert: big.pwd: Interrupted\n");
+        }
+        EXPECT_EQ(readFile(path("big.pwd.rtf")), "the old complete output");
+        EXPECT_EQ(listFolder(dir()), before);
+    }
+}
+
+// Where a file system lacks a call, the fallback keeps every rule.
+TEST_F(ConvertCliTest, FileSystemsWithoutSomeCallsTakeTheFallbacks) {
+    const char* fat = "unnamed-files,exchange,no-replace-rename,hard-links";
+    struct Case {
+        const char* missingCalls;
+        const char* oldOutput; // nullptr: none
+        bool hardLinkedOutput = false;
+        rlim_t fileSizeLimit = RLIM_INFINITY;
+        std::string err = "";
+    } cases[] = {
+        {"unnamed-files", nullptr},
+        {"unnamed-files", "old"},
+        {"unnamed-files", "old", false, 100000,
+         "quillmark-convert: memo.pwd: Stream write error (File too large)\n"},
+        {"exchange", "old"},
+        {"unnamed-files,no-replace-rename", nullptr},
+        {"unnamed-files,exchange", "old"},
+        {fat, nullptr},
+        {fat, "old"},
+        // NFSv4: a read-only source gets a shared lock, which still keeps its output out.
+        {"exclusive-read-lock", "old"},
+        {"exclusive-read-lock", nullptr, true, RLIM_INFINITY,
+         cannotCreate("memo.pwd.rtf", "The file is in use")},
+    };
+    const std::string body(200000, 'b');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "without " << c.missingCalls << ", old output "
+                                        << (c.oldOutput ? c.oldOutput : "none"));
+        std::filesystem::remove_all(dir());
+        std::filesystem::create_directory(dir());
+        writeFile(path("memo.pwd"), "{\\pwd" + body);
+        if (c.oldOutput)
+            writeFile(path("memo.pwd.rtf"), c.oldOutput);
+        if (c.hardLinkedOutput) {
+            ASSERT_EQ(::link(path("memo.pwd").c_str(), path("memo.pwd.rtf").c_str()), 0);
+        }
+        Run result =
+            run({"memo.pwd"}, How().without(c.missingCalls).limitingFileSize(c.fileSizeLimit));
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.exitCode, c.err.empty() ? 0 : 1);
+        const std::string expected = c.err.empty()        ? "{\\rtf" + body
+                                     : c.hardLinkedOutput ? "{\\pwd" + body
+                                                          : c.oldOutput;
+        EXPECT_EQ(readFile(path("memo.pwd.rtf")), expected);
+        EXPECT_EQ(listFolder(dir()), (std::vector<std::string>{"memo.pwd", "memo.pwd.rtf"}));
+    }
 }

@@ -79,12 +79,12 @@ namespace {
 constexpr uid_t nobody = 65534;
 constexpr int returnedNormally = 0, raised = 1, couldNotDropPrivileges = 2, crashed = 3;
 
+} // namespace
+
 bool becomeNobody() {
     return ::setgroups(0, nullptr) == 0 && ::setresgid(nobody, nobody, nobody) == 0 &&
            ::setresuid(nobody, nobody, nobody) == 0;
 }
-
-} // namespace
 
 ChildOutcome runInChild(const std::function<void()>& body, bool asUnprivileged) {
     int channel[2];

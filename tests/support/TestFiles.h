@@ -40,6 +40,9 @@ bool lockableByAnotherProcess(const std::string& path);
 // Runs body in a child process and hands back the message of the exception it raised, or
 // nothing if it returned normally. With asUnprivileged, the child first becomes user "nobody";
 // the result is empty and reason set when that cannot be done.
+// Turns this process into user "nobody"; false where that cannot be done.
+bool becomeNobody();
+
 struct ChildOutcome {
     std::optional<std::string> message;
     std::string skipReason;

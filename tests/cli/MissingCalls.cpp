@@ -1,0 +1,94 @@
+// Loaded into the converter with LD_PRELOAD, this makes the file system calls that
+// QUILLMARK_MISSING_CALLS names fail the way a file system without them fails them:
+//   unnamed-files       open(O_TMPFILE) fails with EOPNOTSUPP
+//   exchange            renameat2(RENAME_EXCHANGE) fails with EINVAL
+//   no-replace-rename   renameat2(RENAME_NOREPLACE) fails with EINVAL
+//   hard-links          linkat fails with EPERM, as on FAT
+//   exclusive-read-lock flock(LOCK_EX) on a read-only descriptor fails with EBADF, as on NFSv4
+// Everything else goes through to the C library.
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+
+namespace {
+
+bool missing(const char* call) {
+    const char* calls = std::getenv("QUILLMARK_MISSING_CALLS");
+    if (!calls)
+        return false;
+    const size_t length = std::strlen(call);
+    for (const char* at = std::strstr(calls, call); at; at = std::strstr(at + 1, call)) {
+        const bool starts = at == calls || at[-1] == ',';
+        const bool ends = at[length] == '\0' || at[length] == ',';
+        if (starts && ends)
+            return true;
+    }
+    return false;
+}
+
+template <typename Function>
+Function next(const char* name) {
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+int fail(int error) {
+    errno = error;
+    return -1;
+}
+
+int openatWith(const char* name, int folder, const char* path, int flags, mode_t mode) {
+    if ((flags & O_TMPFILE) == O_TMPFILE && missing("unnamed-files"))
+        return fail(EOPNOTSUPP);
+    return next<int (*)(int, const char*, int, ...)>(name)(folder, path, flags, mode);
+}
+
+} // namespace
+
+extern "C" {
+
+int openat(int folder, const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode =
+        (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(rest, mode_t) : 0;
+    va_end(rest);
+    return openatWith("openat", folder, path, flags, mode);
+}
+
+int openat64(int folder, const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode =
+        (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(rest, mode_t) : 0;
+    va_end(rest);
+    return openatWith("openat64", folder, path, flags, mode);
+}
+
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+    if (((flags & RENAME_EXCHANGE) && missing("exchange")) ||
+        ((flags & RENAME_NOREPLACE) && missing("no-replace-rename")))
+        return fail(EINVAL);
+    return next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(
+        fromFolder, from, toFolder, to, flags);
+}
+
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+    if (missing("hard-links"))
+        return fail(EPERM);
+    return next<int (*)(int, const char*, int, const char*, int)>("linkat")(fromFolder, from,
+                                                                            toFolder, to, flags);
+}
+
+int flock(int fd, int operation) {
+    if ((operation & LOCK_EX) && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY &&
+        missing("exclusive-read-lock"))
+        return fail(EBADF);
+    return next<int (*)(int, int)>("flock")(fd, operation);
+}
+}
