@@ -1,5 +1,7 @@
 // Times quillmark-convert against the standard tools that do the same copy, round by round in
-// one run, and compares its peak memory on a small and a very large document.
+// one run: a new output and an existing one replaced (against dd), and thousands of small
+// documents in one run (against a Python loop). Then compares its peak memory on a small and a
+// very large document.
 //
 // Hand-written rather than on Google Benchmark: what is measured here are whole processes run
 // one after another in rotating order, each against the others in the same round, which that
@@ -104,6 +106,59 @@ std::string roomyFolder(const std::string& fallback, std::int64_t need) {
     return fallback;
 }
 
+constexpr int smallDocuments = 5000;
+
+// The same job as the converter, as a short script would do it.
+constexpr char pythonLoop[] = R"(import sys
+for name in sys.argv[1:]:
+    with open(name, 'rb') as source:
+        data = source.read()
+    if data[:5] == b'{\\pwd':
+        with open(name + '.rtf', 'wb') as output:
+            output.write(b'{\\rtf' + data[5:])
+)";
+
+// Converts many small documents in one run, against a Python loop; returns the median ratio of
+// the loop's time to the converter's.
+double compareManySmallDocuments(const std::string& converter, const std::string& folder,
+                                 int rounds) {
+    const std::string documents = folder + "/small";
+    std::filesystem::create_directories(documents);
+    std::printf("\n%d documents of 2 KB in one run, against a Python loop ...\n", smallDocuments);
+    std::fflush(stdout);
+    std::vector<std::string> names;
+    std::string body(2048 - 5, 'x');
+    for (int i = 0; i < smallDocuments; ++i) {
+        names.push_back("doc" + std::to_string(i) + ".pwd");
+        int fd =
+            ::open((documents + "/" + names.back()).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::write(fd, "{\\pwd", 5) != 5 ||
+            ::write(fd, body.data(), body.size()) != static_cast<ssize_t>(body.size()))
+            die(names.back());
+        ::close(fd);
+    }
+    std::vector<std::string> convert = {converter, "-q"}, python = {"python3", "-c", pythonLoop};
+    convert.insert(convert.end(), names.begin(), names.end());
+    python.insert(python.end(), names.begin(), names.end());
+    const std::vector<std::string>* commands[2] = {&convert, &python};
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        double seconds[2];
+        for (int step = 0; step < 2; ++step) {
+            const int which = (round + step) % 2;
+            for (const auto& name : names)
+                std::filesystem::remove(documents + "/" + name + ".rtf");
+            ::sync();
+            seconds[which] = runProcess(*commands[which], documents).seconds;
+        }
+        ratios.push_back(seconds[1] / seconds[0]);
+        std::printf("round %2d: convert %.3fs  python %.3fs\n", round + 1, seconds[0], seconds[1]);
+        std::fflush(stdout);
+    }
+    std::filesystem::remove_all(documents);
+    return median(ratios);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -145,10 +200,30 @@ int main(int argc, char** argv) {
                     seconds[0], seconds[1], seconds[2], seconds[3]);
         std::fflush(stdout);
     }
+
+    // Replacing: each command finds the 1 GiB output that the one before it left.
+    std::printf("\nReplacing an existing 1 GiB output, against dd writing over it ...\n");
+    std::fflush(stdout);
+    runProcess({"sh", "-c", commands[1].shell}, folder);
+    std::vector<double> replaceVersusDd;
+    for (int round = 0; round < rounds; ++round) {
+        double seconds[2];
+        for (int step = 0; step < 2; ++step) {
+            const int which = (round + step) % 2;
+            ::sync();
+            seconds[which] = runProcess({"sh", "-c", commands[which].shell}, folder).seconds;
+        }
+        replaceVersusDd.push_back(seconds[0] / seconds[1]);
+        std::printf("round %2d: convert %.3fs  dd %.3fs\n", round + 1, seconds[0], seconds[1]);
+        std::fflush(stdout);
+    }
     std::filesystem::remove(output);
     std::filesystem::remove(source);
 
+    const double smallVersusPython = compareManySmallDocuments(converter, folder, rounds);
+
     const double dd = median(versusDd), cat = median(versusCat), oneLiner = median(oneLinerVersus);
+    const double replaceDd = median(replaceVersusDd);
     std::printf("\nMedian per-round ratios over %d rounds, 1 GiB cached document:\n", rounds);
     std::printf("  quillmark-convert / dd bs=61440   %.2fx  (goal <= 1.1x: %s)\n", dd,
                 verdict(dd <= 1.1));
@@ -156,6 +231,12 @@ int main(int argc, char** argv) {
                 verdict(cat <= 2.0));
     std::printf("  one-liner / quillmark-convert     %.2fx  (goal >= 2.5x: %s)\n", oneLiner,
                 verdict(oneLiner >= 2.5));
+    std::printf("  replacing: quillmark-convert / dd over the old output   %.2fx  (goal <= 1.0x: "
+                "%s)\n",
+                replaceDd, verdict(replaceDd <= 1.0));
+    std::printf("  %d documents of 2 KB: Python loop / quillmark-convert   %.2fx  (goal >= 3x: "
+                "%s)\n",
+                smallDocuments, smallVersusPython, verdict(smallVersusPython >= 3.0));
 
     const std::int64_t huge = std::int64_t{5} << 30;
     const std::string memoryFolder = roomyFolder(folder, huge + (std::int64_t{1} << 30));
