@@ -18,13 +18,13 @@ namespace {
 
 // How the converter is started, for the tests that need more than arguments.
 struct How {
-    std::string missingCalls; // file system calls to make fail, as MissingCalls.cpp lists them
+    std::string quirks; // of the file system, as FileSystemQuirks.cpp lists them
     std::string standardOutput = "stdout.txt";
     bool asNobody = false;
     rlim_t fileSizeLimit = RLIM_INFINITY;
 
-    How& without(std::string calls) {
-        missingCalls = std::move(calls);
+    How& withQuirks(std::string list) {
+        quirks = std::move(list);
         return *this;
     }
     How& writingTo(std::string path) {
@@ -65,9 +65,9 @@ protected:
             rlimit limit{how.fileSizeLimit, how.fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
             std::signal(SIGXFSZ, SIG_DFL);
-            if (!how.missingCalls.empty()) {
-                ::setenv("LD_PRELOAD", MISSING_CALLS_LIBRARY, 1);
-                ::setenv("QUILLMARK_MISSING_CALLS", how.missingCalls.c_str(), 1);
+            if (!how.quirks.empty()) {
+                ::setenv("LD_PRELOAD", FILE_SYSTEM_QUIRKS_LIBRARY, 1);
+                ::setenv("QUILLMARK_QUIRKS", how.quirks.c_str(), 1);
             }
             std::vector<char*> argv;
             for (auto& argument : arguments)
@@ -332,34 +332,40 @@ TEST_F(ConvertCliTest, AnInterruptedConversionKeepsTheOldOutputAndLeavesNothing)
     }
 }
 
-// Where a file system lacks a call, the fallback keeps every rule.
-TEST_F(ConvertCliTest, FileSystemsWithoutSomeCallsTakeTheFallbacks) {
-    const char* fat = "unnamed-files,exchange,no-replace-rename,hard-links";
+// Where a file system lacks a call, the fallback keeps every rule; where it reports a failed
+// write only at the close, that fails the conversion.
+TEST_F(ConvertCliTest, FileSystemQuirksKeepEveryRule) {
+    const char* fat = "no-unnamed-files,no-exchange,no-no-replace-rename,no-hard-links";
+    const std::string writeFailedAtClose =
+        "quillmark-convert: memo.pwd: Stream write error (Input/output error)\n";
     struct Case {
-        const char* missingCalls;
+        const char* quirks;
         const char* oldOutput; // nullptr: none
         bool hardLinkedOutput = false;
         rlim_t fileSizeLimit = RLIM_INFINITY;
         std::string err = "";
     } cases[] = {
-        {"unnamed-files", nullptr},
-        {"unnamed-files", "old"},
-        {"unnamed-files", "old", false, 100000,
+        {"no-unnamed-files", nullptr},
+        {"no-unnamed-files", "old"},
+        {"no-unnamed-files", "old", false, 100000,
          "quillmark-convert: memo.pwd: Stream write error (File too large)\n"},
-        {"exchange", "old"},
-        {"unnamed-files,no-replace-rename", nullptr},
-        {"unnamed-files,exchange", "old"},
+        {"no-exchange", "old"},
+        {"no-unnamed-files,no-no-replace-rename", nullptr},
+        {"no-unnamed-files,no-exchange", "old"},
         {fat, nullptr},
         {fat, "old"},
         // NFSv4: a read-only source gets a shared lock, which still keeps its output out.
-        {"exclusive-read-lock", "old"},
-        {"exclusive-read-lock", nullptr, true, RLIM_INFINITY,
+        {"no-exclusive-read-lock", "old"},
+        {"no-exclusive-read-lock", nullptr, true, RLIM_INFINITY,
          cannotCreate("memo.pwd.rtf", "The file is in use")},
+        {"close-fails", "old", false, RLIM_INFINITY, writeFailedAtClose},
+        {"close-fails", nullptr, false, RLIM_INFINITY, writeFailedAtClose},
+        {"close-fails,no-unnamed-files", "old", false, RLIM_INFINITY, writeFailedAtClose},
     };
     const std::string body(200000, 'b');
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "without " << c.missingCalls << ", old output "
-                                        << (c.oldOutput ? c.oldOutput : "none"));
+        SCOPED_TRACE(testing::Message()
+                     << c.quirks << ", old output " << (c.oldOutput ? c.oldOutput : "none"));
         std::filesystem::remove_all(dir());
         std::filesystem::create_directory(dir());
         writeFile(path("memo.pwd"), "{\\pwd" + body);
@@ -369,13 +375,19 @@ TEST_F(ConvertCliTest, FileSystemsWithoutSomeCallsTakeTheFallbacks) {
             ASSERT_EQ(::link(path("memo.pwd").c_str(), path("memo.pwd.rtf").c_str()), 0);
         }
         Run result =
-            run({"memo.pwd"}, How().without(c.missingCalls).limitingFileSize(c.fileSizeLimit));
+            run({"memo.pwd"}, How().withQuirks(c.quirks).limitingFileSize(c.fileSizeLimit));
         EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(result.exitCode, c.err.empty() ? 0 : 1);
-        const std::string expected = c.err.empty()        ? "{\\rtf" + body
-                                     : c.hardLinkedOutput ? "{\\pwd" + body
-                                                          : c.oldOutput;
-        EXPECT_EQ(readFile(path("memo.pwd.rtf")), expected);
-        EXPECT_EQ(listFolder(dir()), (std::vector<std::string>{"memo.pwd", "memo.pwd.rtf"}));
+        std::vector<std::string> left = {"memo.pwd", "memo.pwd.rtf"};
+        if (c.err.empty()) {
+            EXPECT_EQ(readFile(path("memo.pwd.rtf")), "{\\rtf" + body);
+        } else if (c.hardLinkedOutput) {
+            EXPECT_EQ(readFile(path("memo.pwd.rtf")), "{\\pwd" + body);
+        } else if (c.oldOutput) {
+            EXPECT_EQ(readFile(path("memo.pwd.rtf")), c.oldOutput);
+        } else {
+            left.pop_back();
+        }
+        EXPECT_EQ(listFolder(dir()), left);
     }
 }

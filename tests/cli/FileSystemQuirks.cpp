@@ -1,10 +1,12 @@
-// Loaded into the converter with LD_PRELOAD, this makes the file system calls that
-// QUILLMARK_MISSING_CALLS names fail the way a file system without them fails them:
-//   unnamed-files       open(O_TMPFILE) fails with EOPNOTSUPP
-//   exchange            renameat2(RENAME_EXCHANGE) fails with EINVAL
-//   no-replace-rename   renameat2(RENAME_NOREPLACE) fails with EINVAL
-//   hard-links          linkat fails with EPERM, as on FAT
-//   exclusive-read-lock flock(LOCK_EX) on a read-only descriptor fails with EBADF, as on NFSv4
+// Loaded into the converter with LD_PRELOAD, this gives the file system the quirks that
+// QUILLMARK_QUIRKS lists, separated by commas, as file systems without some calls have them:
+//   no-unnamed-files       open(O_TMPFILE) fails with EOPNOTSUPP
+//   no-exchange            renameat2(RENAME_EXCHANGE) fails with EINVAL
+//   no-no-replace-rename   renameat2(RENAME_NOREPLACE) fails with EINVAL
+//   no-hard-links          linkat fails with EPERM, as on FAT
+//   no-exclusive-read-lock flock(LOCK_EX) on a read-only descriptor fails with EBADF, as on NFSv4
+//   close-fails            close() of a descriptor open for reading and writing reports EIO, as
+//                          a network file system reports a write that failed in the background
 // Everything else goes through to the C library.
 
 #include <cerrno>
@@ -18,12 +20,12 @@
 
 namespace {
 
-bool missing(const char* call) {
-    const char* calls = std::getenv("QUILLMARK_MISSING_CALLS");
+bool has(const char* quirk) {
+    const char* calls = std::getenv("QUILLMARK_QUIRKS");
     if (!calls)
         return false;
-    const size_t length = std::strlen(call);
-    for (const char* at = std::strstr(calls, call); at; at = std::strstr(at + 1, call)) {
+    const size_t length = std::strlen(quirk);
+    for (const char* at = std::strstr(calls, quirk); at; at = std::strstr(at + 1, quirk)) {
         const bool starts = at == calls || at[-1] == ',';
         const bool ends = at[length] == '\0' || at[length] == ',';
         if (starts && ends)
@@ -43,7 +45,7 @@ int fail(int error) {
 }
 
 int openatWith(const char* name, int folder, const char* path, int flags, mode_t mode) {
-    if ((flags & O_TMPFILE) == O_TMPFILE && missing("unnamed-files"))
+    if ((flags & O_TMPFILE) == O_TMPFILE && has("no-unnamed-files"))
         return fail(EOPNOTSUPP);
     return next<int (*)(int, const char*, int, ...)>(name)(folder, path, flags, mode);
 }
@@ -71,15 +73,15 @@ int openat64(int folder, const char* path, int flags, ...) {
 }
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
-    if (((flags & RENAME_EXCHANGE) && missing("exchange")) ||
-        ((flags & RENAME_NOREPLACE) && missing("no-replace-rename")))
+    if (((flags & RENAME_EXCHANGE) && has("no-exchange")) ||
+        ((flags & RENAME_NOREPLACE) && has("no-no-replace-rename")))
         return fail(EINVAL);
     return next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(
         fromFolder, from, toFolder, to, flags);
 }
 
 int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
-    if (missing("hard-links"))
+    if (has("no-hard-links"))
         return fail(EPERM);
     return next<int (*)(int, const char*, int, const char*, int)>("linkat")(fromFolder, from,
                                                                             toFolder, to, flags);
@@ -87,8 +89,16 @@ int linkat(int fromFolder, const char* from, int toFolder, const char* to, int f
 
 int flock(int fd, int operation) {
     if ((operation & LOCK_EX) && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY &&
-        missing("exclusive-read-lock"))
+        has("no-exclusive-read-lock"))
         return fail(EBADF);
     return next<int (*)(int, int)>("flock")(fd, operation);
+}
+
+int close(int fd) {
+    const bool readWrite = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+    const int closed = next<int (*)(int)>("close")(fd);
+    if (closed == 0 && readWrite && has("close-fails"))
+        return fail(EIO);
+    return closed;
 }
 }
