@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -390,4 +391,34 @@ TEST_F(ConvertCliTest, FileSystemQuirksKeepEveryRule) {
         }
         EXPECT_EQ(listFolder(dir()), left);
     }
+}
+
+// On a terminal the progress line is drawn by a thread of its own; where none can be started
+// (the user's process limit reached), the files are still converted, only without the line.
+TEST_F(ConvertCliTest, WithoutAThreadForTheProgressLineTheFilesAreStillConverted) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run the converter as nobody with no processes to spare";
+    std::filesystem::permissions(dir(), std::filesystem::perms(0777));
+    writeFile(path("a.pwd"), "{\\pwd a}");
+    writeFile(path("b.pwd"), "{\\pwd b}");
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit none{0, 0};
+        if (::chdir(dir().c_str()) != 0 || !becomeNobody() || ::setrlimit(RLIMIT_NPROC, &none))
+            _exit(126);
+        ::execl(QUILLMARK_CONVERT, QUILLMARK_CONVERT, "a.pwd", "b.pwd", nullptr);
+        _exit(127);
+    }
+    std::string shown;
+    char chunk[256];
+    for (ssize_t n; (n = ::read(terminal, chunk, sizeof chunk)) > 0;)
+        shown.append(chunk, n);
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << shown;
+    EXPECT_EQ(readFile(path("a.pwd.rtf")), "{\\rtf a}");
+    EXPECT_EQ(readFile(path("b.pwd.rtf")), "{\\rtf b}");
 }

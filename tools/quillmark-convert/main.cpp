@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -203,8 +204,13 @@ bool Batch::convertNamed(const std::string& file, const std::string& output) {
         }
     }
     std::optional<Progress> progress;
-    if (!options_.quiet && ::isatty(STDERR_FILENO))
-        progress.emplace(label, operations.SourceStream->Size());
+    if (!options_.quiet && ::isatty(STDERR_FILENO)) {
+        try {
+            progress.emplace(label, operations.SourceStream->Size());
+        } catch (const std::system_error&) {
+            // No thread to draw it with: the conversion goes on without a progress line.
+        }
+    }
     std::optional<std::string> refusal;
     Unit1::TConvertOptions convertOptions{options_.outputFolder, !options_.noClobber,
                                           [&](std::int64_t copied) {
