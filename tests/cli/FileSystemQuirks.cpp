@@ -54,23 +54,18 @@ int openatWith(const char* name, int folder, const char* path, int flags, mode_t
 
 extern "C" {
 
-int openat(int folder, const char* path, int flags, ...) {
-    va_list rest;
-    va_start(rest, flags);
-    const mode_t mode =
-        (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(rest, mode_t) : 0;
-    va_end(rest);
-    return openatWith("openat", folder, path, flags, mode);
-}
-
-int openat64(int folder, const char* path, int flags, ...) {
-    va_list rest;
-    va_start(rest, flags);
-    const mode_t mode =
-        (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(rest, mode_t) : 0;
-    va_end(rest);
-    return openatWith("openat64", folder, path, flags, mode);
-}
+// The mode argument is there only when the flags create a file.
+#define FORWARD_OPENAT(name)                                                                       \
+    int name(int folder, const char* path, int flags, ...) {                                       \
+        va_list rest;                                                                              \
+        va_start(rest, flags);                                                                     \
+        const bool creates = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;                \
+        const mode_t mode = creates ? va_arg(rest, mode_t) : 0;                                    \
+        va_end(rest);                                                                              \
+        return openatWith(#name, folder, path, flags, mode);                                       \
+    }
+FORWARD_OPENAT(openat)
+FORWARD_OPENAT(openat64)
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
     if (((flags & RENAME_EXCHANGE) && has("no-exchange")) ||

@@ -31,6 +31,8 @@ void writeFile(const std::string& path, const std::string& bytes);
 void appendFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool exists(const std::string& path);
+// A Unix socket at path, with nothing listening on it.
+void makeSocket(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> listFolder(const std::string& dir);
 
