@@ -1,7 +1,9 @@
 # Sourced by ./run, ./test and bench/run: installs from Debian's archive whatever is missing.
 
-# What building the program and its tests needs.
-QUILLMARK_BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev qt6-base-dev fonts-dejavu-core)
+# What building the program and its tests needs; the program tries the X or Wayland display itself
+# before Qt does, with their client libraries.
+QUILLMARK_BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev qt6-base-dev fonts-dejavu-core pkgconf
+    libxcb1-dev libwayland-dev)
 # What the end-to-end tests add: an X server, a window manager, and tools to drive and photograph it.
 QUILLMARK_DESKTOP_TEST_PACKAGES=(xvfb xauth xdotool openbox wmctrl x11-utils imagemagick)
 # What building the Debian package needs: dpkg-shlibdeps works out its dependencies, and CPack
