@@ -4,8 +4,10 @@
 # before Qt does, with their client libraries.
 QUILLMARK_BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev qt6-base-dev fonts-dejavu-core pkgconf
     libxcb1-dev libwayland-dev)
-# What the end-to-end tests add: an X server, a window manager, and tools to drive and photograph it.
-QUILLMARK_DESKTOP_TEST_PACKAGES=(xvfb xauth xdotool openbox wmctrl x11-utils imagemagick)
+# What the end-to-end tests add: an X server, a window manager, and tools to drive and photograph it;
+# a Wayland compositor with Qt's Wayland plugin.
+QUILLMARK_DESKTOP_TEST_PACKAGES=(xvfb xauth xdotool openbox wmctrl x11-utils imagemagick weston
+    qt6-wayland)
 # What building the Debian package needs: dpkg-shlibdeps works out its dependencies, and CPack
 # uses file(1) to find the programs in it.
 QUILLMARK_PACKAGE_PACKAGES=(dpkg-dev file)
