@@ -53,8 +53,9 @@ std::optional<Problem> waylandProblem(const TDisplaySettings& settings,
         if (settings.waylandDisplay.empty())
             return Problem{"no Wayland display is set (WAYLAND_DISPLAY)", "set WAYLAND_DISPLAY"};
         if (!probes.canReachWayland(settings.waylandDisplay))
-            return Problem{"the Wayland display " + name + " (WAYLAND_DISPLAY) cannot be reached",
-                           "set WAYLAND_DISPLAY to a running compositor's socket in XDG_RUNTIME_DIR"};
+            return Problem{
+                "the Wayland display " + name + " (WAYLAND_DISPLAY) cannot be reached",
+                "set WAYLAND_DISPLAY to a running compositor's socket in XDG_RUNTIME_DIR"};
     }
     if (!probes.hasWaylandPlugin())
         return Problem{"the Wayland display " + name + " needs Qt's Wayland platform plugin",

@@ -4,10 +4,12 @@
 // core dump and all, when the display it tries cannot be reached; checking first lets the program
 // say in one line which display failed and what to do.
 //
-// On a desktop that offers both, X11 (through XWayland) wins over native Wayland: a Wayland
-// compositor places every window itself, so the message box and the file dialog could not be
-// centred on the screen as they are everywhere else. A platform the user names (QT_QPA_PLATFORM,
-// -platform) always stands.
+// On a desktop that offers both, X11 (through XWayland) wins over native Wayland, which Qt 6.4
+// itself would pick: a Wayland compositor places every window itself, so the message box and the
+// file dialog could not be centred on the screen as they are everywhere else. X11 is also the
+// lighter start: measured on Debian 12, the window peaks at about 30 MB on X11 against about
+// 82 MB on Wayland, where Qt's plugin brings up EGL. Native Wayland would be sharper at a
+// fractional scale; a platform the user names (QT_QPA_PLATFORM, -platform) always stands.
 
 #include <functional>
 #include <string>
