@@ -18,6 +18,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries' own packages, worked out by dpkg-shlibdeps from what the programs link.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window asks for Tahoma, which Debian lacks; DejaVu Sans is its stand-in.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-dejavu-core)
+# The window asks for Tahoma, which Debian lacks; DejaVu Sans is its stand-in. Qt's Wayland plugin
+# is what a Wayland-only session needs to show the window at all; an X11 desktop does without.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, qt6-wayland")
 include(CPack)

@@ -1,9 +1,14 @@
 # Sourced by ./run, ./test and bench/run: installs from Debian's archive whatever is missing.
 
-# What building the program and its tests needs.
-QUILLMARK_BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev fonts-dejavu-core)
-# What the end-to-end tests add: an X server, a window manager, and tools to drive and photograph it.
-QUILLMARK_DESKTOP_TEST_PACKAGES=(xvfb xauth xdotool openbox wmctrl x11-utils imagemagick)
+# What building the program and its tests needs; the program tries the X or Wayland display itself
+# before Qt does, with their client libraries.
+QUILLMARK_BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev fonts-dejavu-core pkgconf
+    libxcb1-dev libwayland-dev)
+# What the end-to-end tests add: an X server, a window manager, and tools to drive and photograph it;
+# a Wayland compositor with Qt's Wayland plugin; a private D-Bus session with the accessibility bus
+# and Python's AT-SPI bindings, to use the window as a screen reader does.
+QUILLMARK_DESKTOP_TEST_PACKAGES=(xvfb xauth xdotool openbox wmctrl x11-utils imagemagick weston
+    qt6-wayland dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
 # What building the Debian package needs: dpkg-shlibdeps works out its dependencies, and CPack
 # uses file(1) to find the programs in it.
 QUILLMARK_PACKAGE_PACKAGES=(dpkg-dev file)

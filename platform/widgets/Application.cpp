@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "ApplicationTexts.h"
+#include "DisplayChoice.h"
 #include "FileIO.h"
 #include "MessageBox.h"
 #include "TerminationSignals.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace platform {
 
@@ -26,28 +28,52 @@ QString programPath() {
     return error ? QString() : QFile::decodeName(path.c_str());
 }
 
-bool isSet(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value;
+std::string programName;
+
+[[noreturn]] void cannotShowWindow(const std::string& why) {
+    std::fprintf(stderr, "%s: cannot show the window: %s.\n", programName.c_str(), why.c_str());
+    std::exit(1);
 }
 
-// Without a display Qt aborts with a core dump; a plain message is kinder.
-void requireDisplay(const QString& title) {
-    if (isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"))
+// Qt aborts, core dump and all, when no display can be reached; this says which one failed, and
+// what to do, in one line instead.
+void chooseDisplay(int argc, char** argv) {
+    const TDisplayChoice choice =
+        ChooseDisplay(ReadDisplaySettings(argc, argv), SystemDisplayProbes());
+    if (!choice.problem.empty())
+        cannotShowWindow(choice.problem);
+    if (!choice.platform.empty())
+        setenv("QT_QPA_PLATFORM", choice.platform.c_str(), 1);
+}
+
+// Whatever the check above could not foresee (a platform the user named that does not exist, a
+// display that refuses Qt after accepting the trial) still ends with a line and exit code 1, not
+// an abort. Qt has written its own reasons by then.
+QtMessageHandler toolkitMessages = nullptr;
+void endOnFatalStartError(QtMsgType type, const QMessageLogContext& context,
+                          const QString& message) {
+    if (type != QtFatalMsg) {
+        toolkitMessages(type, context, message);
         return;
-    std::fprintf(stderr,
-                 "%s: there is no display to show the window on (neither DISPLAY nor "
-                 "WAYLAND_DISPLAY is set).\nStart it from a desktop session.\n",
-                 qPrintable(title.toLower()));
-    std::exit(1);
+    }
+    std::fprintf(
+        stderr,
+        "%s: cannot show the window: Qt could not start its platform (see above): start it "
+        "from a desktop session, or choose another platform (QT_QPA_PLATFORM).\n",
+        programName.c_str());
+    std::fflush(stderr);
+    std::_Exit(1); // the half-built application object must not be destroyed
 }
 
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
     : title_(ApplicationTitleFromPath(programPath())) {
-    requireDisplay(title_);
+    programName = title_.toLower().toStdString();
+    chooseDisplay(argc, argv);
+    toolkitMessages = qInstallMessageHandler(endOnFatalStartError);
     toolkit_ = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(toolkitMessages);
     // The main form decides when the program ends, not the count of open windows.
     toolkit_->setQuitOnLastWindowClosed(false);
     Application = this;

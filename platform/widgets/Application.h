@@ -19,7 +19,8 @@ class TerminationSignals;
 
 class TApplication {
 public:
-    // Connects to the display; without one, says so on stderr and ends the process with code 1.
+    // Connects to the display; when none can be reached, says which on stderr and ends the
+    // process with code 1.
     TApplication(int& argc, char** argv);
     ~TApplication();
     TApplication(const TApplication&) = delete;

@@ -1,8 +1,12 @@
 #include "MessageBox.h"
 
 #include "ScreenPlacement.h"
+#include "TextBreaks.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <algorithm>
 
 namespace platform {
 
@@ -21,6 +25,17 @@ protected:
     }
 };
 
+// Qt wraps the text within min(half the screen, 500) px, but only at spaces: a run without any,
+// such as a deep path, would widen the box up to the whole screen. Runs wider than half that
+// limit may break anywhere, which leaves the other half for the icon and the margins.
+QString wrappableText(const QString& text, const QWidget& box, const QWidget* owner) {
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return text;
+    const int textLimit = std::min(screen->availableGeometry().width() / 2, 500);
+    return AllowBreaksInLongRuns(text, box.fontMetrics(), textLimit / 2);
+}
+
 } // namespace
 
 void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
@@ -29,6 +44,7 @@ void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
                                                          : QMessageBox::NoIcon,
                           caption, text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
+    box.setText(wrappableText(text, box, owner));
     box.setWindowModality(Qt::ApplicationModal);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);

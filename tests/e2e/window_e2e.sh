@@ -8,7 +8,7 @@ program=$(realpath "$1")
 artefacts=$2
 mkdir -p "$artefacts"
 source "$(dirname "$0")/../support/script_support.sh"
-require_tools Xvfb openbox xdotool wmctrl xwininfo import cmp
+require_tools Xvfb openbox xdotool wmctrl xwininfo import identify cmp
 
 export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config HOME=$work/home
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
@@ -101,6 +101,17 @@ dismiss_box_with Return "unrecognised file"
 step "a missing file shows the error box; the window still works afterwards"
 open_file "$docs/missing.pwd"
 dismiss_box_with Escape "missing file"
+
+step "the error box for a file under a deep folder keeps within half the 1024-pixel screen"
+deep=$docs/$(printf 'd%.0s' {1..150})
+mkdir "$deep"
+open_file "$deep/missing.pwd"
+wait_for_dialog "missing file under a deep folder"
+[ "$(size_of "$dialog" | cut -dx -f1)" -le 512 ] ||
+    fail "the error box is $(size_of "$dialog") on a 1024-pixel screen"
+import -window "$dialog" "$artefacts/quillmark-deep-path-error.png"
+xdotool key Escape
+wait_for_no_dialog "missing file under a deep folder"
 open_file "$docs/second.pwd"
 click_convert
 wait_for 10 cmp -s "$docs/second.pwd.rtf" <(printf '{\\rtf second}') || fail "second.pwd.rtf is wrong"
@@ -119,6 +130,16 @@ wait_for 10 ended "$program_pid" || fail "the program did not end"
 status=0
 wait "$program_pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit code $status after closing the window"
+
+step "with the font DPI doubled the window doubles as its text does: 390x272"
+QT_FONT_DPI=192 start_program
+[ "$(size_of "$main")" = "390x272" ] || fail "at 192 DPI the window is $(size_of "$main")"
+sleep 0.3
+import -window "$main" "$artefacts/quillmark-window-192dpi.png"
+[ "$(identify -format '%wx%h' "$artefacts/quillmark-window-192dpi.png")" = "390x272" ] ||
+    fail "the screenshot at 192 DPI is not 390x272"
+wmctrl -i -c "$main"
+wait_for 10 ended "$program_pid" || fail "the program at 192 DPI did not end"
 
 step "the end of the session (SIGTERM, SIGHUP) ends it with exit code 0 too, dialog open or not"
 for signal in TERM HUP; do

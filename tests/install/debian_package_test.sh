@@ -36,6 +36,14 @@ field() { dpkg-deb -f "$package" "$1"; }
 for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
     field Depends | grep -q "\b$library (>=" || fail "Depends lacks $library: $(field Depends)"
 done
+# The libraries with which the program tries the display before Qt does.
+for library in libxcb1 libwayland-client0; do
+    field Depends | tr ',' '\n' | grep -q "^ *$library\b" ||
+        fail "Depends lacks $library: $(field Depends)"
+done
+# Without Qt's Wayland plugin a Wayland-only session cannot show the window.
+field Recommends | tr ',' '\n' | grep -qx ' *qt6-wayland' ||
+    fail "Recommends lacks qt6-wayland: $(field Recommends)"
 dpkg-deb -c "$package" | awk '$1 !~ /^d/ {sub(/^\.\/usr\//, "", $6); print $6}' |
     LC_ALL=C sort >"$work/packaged"
 LC_ALL=C sort "$here/installed-files.txt" | diff -u - "$work/packaged" ||

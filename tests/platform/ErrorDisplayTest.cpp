@@ -6,7 +6,9 @@
 #include "MessageBox.h"
 #include "Streams.h"
 #include "TestFiles.h"
+#include "TextBreaks.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -105,21 +107,66 @@ TEST(MessageBox, HasNoIconOneOkAndClosesOnEnterOrEscape) {
     }
 }
 
-TEST(MessageBox, WrapsLongTextWithinHalfTheScreenAndShowsMarkupAsText) {
-    QString longText;
+TEST(MessageBox, WrapsLongTextAndLongRunsWithinHalfTheScreen) {
+    QString words;
     for (int i = 0; i < 60; ++i)
-        longText += "word ";
-    longText += "<b>not bold</b>";
-    int width = 0;
-    QString shown;
+        words += "word ";
+    const QString deepFolder = "/tmp/" + QString(150, u'd') + "/missing.pwd";
+    const struct {
+        const char* what;
+        QString text;
+    } cases[] = {
+        {"words", words},
+        {"a deep path", "Cannot open file \"" + deepFolder + "\". No such file or directory."},
+    };
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int width = 0;
+        ModalDialogs dialogs({[&](QWidget* dialog) {
+            width = dialog->width();
+            pressKey(dialog, Qt::Key_Return);
+        }});
+        ShowMessageBox(nullptr, c.text, "Title", TMessageBoxIcon::Error);
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        EXPECT_LE(width, screenWidth / 2);
+        EXPECT_EQ(dialogs.seen()[0].text, c.text);
+    }
+}
+
+TEST(MessageBox, ShowsMarkupAsText) {
     Qt::TextFormat format = Qt::AutoText;
     ModalDialogs dialogs({[&](QWidget* dialog) {
-        width = dialog->width();
         format = static_cast<QMessageBox*>(dialog)->textFormat();
         pressKey(dialog, Qt::Key_Return);
     }});
-    ShowMessageBox(nullptr, longText, "Title", TMessageBoxIcon::None);
+    ShowMessageBox(nullptr, "<b>not bold</b>", "Title", TMessageBoxIcon::None);
     ASSERT_EQ(dialogs.seen().size(), 1u);
-    EXPECT_LE(width, QGuiApplication::primaryScreen()->geometry().width() / 2 + 100);
+    EXPECT_EQ(dialogs.seen()[0].text, "<b>not bold</b>");
     EXPECT_EQ(format, Qt::PlainText);
+}
+
+TEST(TextBreaks, LetsOnlyRunsWiderThanTheLimitBreakAndNeverInsideACharacter) {
+    const QFontMetrics metrics(QGuiApplication::font());
+    const QString accented = QString("e") + QChar(0x0301);       // e and a combining acute accent
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x84"); // a surrogate pair
+    const QChar b = AnywhereBreak;
+    const struct {
+        const char* what;
+        QString text;
+        int limit;
+        QString result;
+    } cases[] = {
+        {"short runs stay whole", "a short text", 1000, "a short text"},
+        {"a wide run breaks", "ab cdef g", metrics.horizontalAdvance("cde"),
+         QString("ab c%1d%1e%1f g").arg(b)},
+        {"accents and surrogate pairs stay whole", accented + emoji + "x", 0,
+         accented + b + emoji + b + "x"},
+        {"line breaks end runs", "abc\ndef", metrics.horizontalAdvance("abcd"), "abc\ndef"},
+        {"empty", "", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(AllowBreaksInLongRuns(c.text, metrics, c.limit), c.result);
+    }
 }

@@ -1,5 +1,7 @@
 #include "GuiTestSupport.h"
 
+#include "TextBreaks.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -52,7 +54,8 @@ void ModalDialogs::poll() {
     ticksOnCurrent_ = 0;
     Seen seen{modal->metaObject()->className(), modal->windowTitle(), {}, 0};
     if (const auto* box = qobject_cast<QMessageBox*>(modal)) {
-        seen.text = box->text();
+        // What the reader sees: the invisible breaks let into long runs are left out.
+        seen.text = box->text().remove(platform::AnywhereBreak);
         seen.icon = box->icon();
     }
     seen_.push_back(seen);

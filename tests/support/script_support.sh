@@ -44,3 +44,30 @@ start_xvfb() {
     wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     export DISPLAY=:$(cat "$work/display")
 }
+
+# Starts weston's headless compositor (no screen, no seat) on a socket of its own and points
+# WAYLAND_DISPLAY at it. Needs XDG_RUNTIME_DIR.
+start_weston() {
+    local socket=quillmark-test-$$
+    weston --backend=headless-backend.so --socket="$socket" --idle-time=0 --no-config \
+        >"$work/weston.log" 2>&1 &
+    pids+=($!)
+    wait_for 10 test -S "$XDG_RUNTIME_DIR/$socket" || fail "weston did not start: $(cat "$work/weston.log")"
+    export WAYLAND_DISPLAY=$socket
+}
+
+# Gives the tests a runtime folder, settings and home of their own.
+private_session_folders() {
+    export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config HOME=$work/home
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+    mkdir -p "$XDG_CONFIG_HOME" "$HOME"
+}
+
+# An X display number with no server behind it.
+unused_x_display() {
+    local number=97
+    while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do
+        number=$((number + 1))
+    done
+    echo ":$number"
+}
