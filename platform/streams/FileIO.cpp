@@ -91,7 +91,7 @@ std::error_code lastError() {
     return {errno, std::generic_category()};
 }
 
-std::error_code openFileForRead(const std::string& path, int& fd) {
+std::error_code openFileForRead(const std::string& path, int& fd, unsigned& permissions) {
     fd = -1;
     // Look before opening: opening a device can have effects of its own.
     struct stat status {};
@@ -112,6 +112,7 @@ std::error_code openFileForRead(const std::string& path, int& fd) {
         return error;
     }
     fd = opened;
+    permissions = status.st_mode & 07777;
     return {};
 }
 
@@ -138,14 +139,6 @@ std::error_code readFileVersion(int fd, FileVersion& version) {
     version.size = status.st_size;
     version.changeTimeNs =
         std::int64_t{status.st_ctim.tv_sec} * 1'000'000'000 + status.st_ctim.tv_nsec;
-    return {};
-}
-
-std::error_code readPermissions(int fd, unsigned& permissions) {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0)
-        return lastError();
-    permissions = status.st_mode & 07777;
     return {};
 }
 

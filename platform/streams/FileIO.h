@@ -34,8 +34,9 @@ auto retryAfterSignal(Call call) {
 }
 
 // Opens an existing regular file read-only and locks it, exclusively where the file system
-// allows it. Pipes, sockets, devices and folders are refused before they are opened.
-std::error_code openFileForRead(const std::string& path, int& fd);
+// allows it. Pipes, sockets, devices and folders are refused before they are opened. Hands back
+// the file's permission bits too, which the open has read anyway.
+std::error_code openFileForRead(const std::string& path, int& fd, unsigned& permissions);
 
 // How much a transfer moved, and why it stopped short when it did. A read that stops at the end
 // of the file has no error.
@@ -59,9 +60,6 @@ struct FileVersion {
     bool operator==(const FileVersion&) const = default;
 };
 std::error_code readFileVersion(int fd, FileVersion& version);
-
-// The permission bits of an open file.
-std::error_code readPermissions(int fd, unsigned& permissions);
 
 // The system's description of an error, trimmed for use inside a sentence: no trailing spaces,
 // control characters or full stops.

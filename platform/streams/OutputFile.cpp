@@ -2,10 +2,15 @@
 
 #include "FileIO.h"
 
+#include <algorithm>
 #include <climits>
 #include <fcntl.h>
+#include <iterator>
+#include <linux/magic.h>
+#include <map>
 #include <random>
 #include <sys/file.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace platform::io {
@@ -37,6 +42,25 @@ bool isUnsupported(int error) {
     return error == EOPNOTSUPP || error == EINVAL || error == EISDIR || error == ENOSYS;
 }
 
+// Whether closing a file on fd's file system can report a write that failed, as network and
+// user-space file systems can. Local disk file systems report write errors at the write or
+// never before a sync, so there the check would only cost two system calls a file; the answer is
+// kept per folder, as a run converts many files into the same one.
+bool closeCanReportErrors(int fd, const std::string& folder) {
+    static std::map<std::string, bool> answers;
+    if (const auto known = answers.find(folder); known != answers.end())
+        return known->second;
+    struct statfs fileSystem {};
+    if (::fstatfs(fd, &fileSystem) != 0)
+        return true;
+    static constexpr decltype(fileSystem.f_type) silentAtClose[] = {
+        EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC, TMPFS_MAGIC, F2FS_SUPER_MAGIC};
+    const bool canReport = std::find(std::begin(silentAtClose), std::end(silentAtClose),
+                                     fileSystem.f_type) == std::end(silentAtClose);
+    answers.emplace(folder, canReport);
+    return canReport;
+}
+
 std::string parentFolder(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos)
@@ -49,9 +73,8 @@ std::string parentFolder(const std::string& path) {
 OutputFile::~OutputFile() {
     closeFile(temporary_);
     if (!published_ && !temporaryName_.empty())
-        ::unlinkat(folder_, temporaryName_.c_str(), 0);
+        ::unlink(inFolder(temporaryName_).c_str());
     closeFile(existing_);
-    closeFile(folder_);
 }
 
 std::error_code OutputFile::create(const std::string& path, const OutputOptions& options) {
@@ -72,10 +95,8 @@ std::error_code OutputFile::create(const std::string& path, const OutputOptions&
         return lastError();
     }
 
-    folder_ = retryAfterSignal(
-        [&] { return ::open(parentFolder(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
-    if (folder_ < 0)
-        return lastError();
+    path_ = path;
+    folder_ = parentFolder(path);
     // A replaced output keeps its mode, less set-user and set-group-ID, and its owner and group
     // where the system allows it; a new one takes the permissions it is given.
     const unsigned permissions = existing_ >= 0 ? 0600 : options.newFilePermissions & 0666;
@@ -110,7 +131,7 @@ std::error_code OutputFile::openExisting(const std::string& path, const struct s
 std::error_code OutputFile::createTemporary(unsigned permissions) {
     if (canLinkUnnamedFiles()) {
         temporary_ = retryAfterSignal(
-            [&] { return ::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, permissions); });
+            [&] { return ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, permissions); });
         if (temporary_ >= 0)
             return {};
         if (!isUnsupported(errno))
@@ -123,9 +144,9 @@ std::error_code OutputFile::createNamedTemporary(unsigned permissions) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = hiddenName();
         temporary_ = retryAfterSignal([&] {
-            return ::openat(folder_, name.c_str(),
-                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                            permissions);
+            return ::open(inFolder(name).c_str(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                          permissions);
         });
         if (temporary_ >= 0) {
             temporaryName_ = std::move(name);
@@ -154,6 +175,8 @@ std::error_code OutputFile::finishWriting() {
         temporary_ = -1;
         return error;
     }
+    if (!closeCanReportErrors(temporary_, folder_))
+        return {};
     // The unnamed file keeps its descriptor until it is linked in, so a duplicate is closed
     // instead: every close runs the file system's flush, where a network file system writes
     // back and reports.
@@ -175,7 +198,7 @@ std::error_code OutputFile::publish() {
 
 std::error_code OutputFile::nameUnnamedTemporary(const std::string& name) {
     const std::string self = "/proc/self/fd/" + std::to_string(temporary_);
-    if (::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, inFolder(name).c_str(), AT_SYMLINK_FOLLOW) != 0)
         return lastError();
     return {};
 }
@@ -185,8 +208,7 @@ std::error_code OutputFile::nameUnnamedTemporary(const std::string& name) {
 // once (its guard against empty files after a crash), which would cost more than the copy.
 std::error_code OutputFile::replaceExisting() {
     struct stat named {};
-    if (::fstatat(folder_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !sameFile(named, existingStatus_))
+    if (::lstat(path_.c_str(), &named) != 0 || !sameFile(named, existingStatus_))
         return FileError::ReplacedMeanwhile;
     if (temporaryName_.empty()) {
         for (int attempt = 0; temporaryName_.empty(); ++attempt) {
@@ -198,15 +220,15 @@ std::error_code OutputFile::replaceExisting() {
                 return error;
         }
     }
-    if (::renameat2(folder_, temporaryName_.c_str(), folder_, name_.c_str(), RENAME_EXCHANGE) ==
-        0) {
-        ::unlinkat(folder_, temporaryName_.c_str(), 0);
+    const std::string temporary = inFolder(temporaryName_);
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlink(temporary.c_str());
         temporaryName_.clear();
         return {};
     }
     if (!isUnsupported(errno))
         return lastError();
-    if (::renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0)
+    if (::rename(temporary.c_str(), path_.c_str()) != 0)
         return lastError();
     temporaryName_.clear();
     return {};
@@ -217,15 +239,15 @@ std::error_code OutputFile::replaceExisting() {
 std::error_code OutputFile::publishNew() {
     if (temporaryName_.empty())
         return nameUnnamedTemporary(name_);
-    if (::renameat2(folder_, temporaryName_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE) ==
-        0) {
+    const std::string temporary = inFolder(temporaryName_);
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0) {
         temporaryName_.clear();
         return {};
     }
     if (!isUnsupported(errno))
         return lastError();
-    if (::linkat(folder_, temporaryName_.c_str(), folder_, name_.c_str(), 0) == 0) {
-        ::unlinkat(folder_, temporaryName_.c_str(), 0);
+    if (::link(temporary.c_str(), path_.c_str()) == 0) {
+        ::unlink(temporary.c_str());
         temporaryName_.clear();
         return {};
     }
@@ -233,10 +255,14 @@ std::error_code OutputFile::publishNew() {
     const bool noHardLinks = errno == EPERM || isUnsupported(errno);
     if (!noHardLinks || !replaceAllowed_)
         return lastError();
-    if (::renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0)
+    if (::rename(temporary.c_str(), path_.c_str()) != 0)
         return lastError();
     temporaryName_.clear();
     return {};
+}
+
+std::string OutputFile::inFolder(const std::string& name) const {
+    return folder_ + "/" + name;
 }
 
 } // namespace platform::io

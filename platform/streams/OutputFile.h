@@ -50,9 +50,13 @@ private:
     std::error_code replaceExisting();
     std::error_code publishNew();
     std::string hiddenName() const;
+    std::string inFolder(const std::string& name) const;
 
-    int folder_ = -1;  // the output's folder: every later step is relative to it
-    std::string name_; // the output's name in that folder
+    // Every step names its file by path rather than relative to an open folder: a folder
+    // descriptor would cost two more system calls a file, a tenth of the time of a small one.
+    std::string path_;   // the output
+    std::string folder_; // its folder
+    std::string name_;   // its name in that folder
     bool replaceAllowed_ = true;
     int existing_ = -1; // the output being replaced, held locked until the end
     struct stat existingStatus_ {};

@@ -65,7 +65,7 @@ TFileStream::TFileStream(std::string fileName, TFileMode mode, const TCreateOpti
             throw EFCreateError(fileName_, io::describeError(error));
         handle_ = output_->fd();
     } else {
-        if (auto error = io::openFileForRead(fileName_, handle_))
+        if (auto error = io::openFileForRead(fileName_, handle_, permissions_))
             throw EFOpenError(fileName_, io::describeError(error));
     }
 }
@@ -88,17 +88,29 @@ void TFileStream::Commit() {
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
     io::Transfer transfer = io::readFull(handle_, buffer, count);
     lastError_ = transfer.error;
+    advance(transfer);
     return transfer.moved;
 }
 
 std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
     io::Transfer transfer = io::writeFull(handle_, buffer, count);
     lastError_ = transfer.error;
+    advance(transfer);
     return transfer.moved;
 }
 
+// A transfer that failed part way may have moved more than it could report.
+void TFileStream::advance(const io::Transfer& transfer) {
+    position_ = position_ >= 0 && !transfer.error ? position_ + transfer.moved : -1;
+}
+
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
-    return ::lseek(handle_, offset, whence(origin));
+    const bool stays = (origin == TSeekOrigin::soCurrent && offset == 0) ||
+                       (origin == TSeekOrigin::soBeginning && offset == position_);
+    if (position_ >= 0 && stays)
+        return position_;
+    position_ = ::lseek(handle_, offset, whence(origin));
+    return position_;
 }
 
 std::int64_t TFileStream::Size() {
@@ -112,12 +124,6 @@ TFileVersion TFileStream::Version() {
     io::FileVersion version;
     (void)io::readFileVersion(handle_, version);
     return {version.size, version.changeTimeNs};
-}
-
-unsigned TFileStream::Permissions() {
-    unsigned permissions = 0666;
-    (void)io::readPermissions(handle_, permissions);
-    return permissions;
 }
 
 } // namespace platform

@@ -11,7 +11,8 @@ namespace platform {
 
 namespace io {
 class OutputFile;
-}
+struct Transfer;
+} // namespace io
 
 class EStreamError : public Exception {
 public:
@@ -145,17 +146,23 @@ public:
     void Commit();
 
     TFileVersion Version();
-    // The file's permission bits.
-    unsigned Permissions();
+    // The file's permission bits as they were when it was opened.
+    unsigned Permissions() const { return permissions_; }
 
     // The name as it was given, not expanded.
     const std::string& FileName() const { return fileName_; }
 
 private:
+    void advance(const io::Transfer& transfer);
+
     std::string fileName_;
     int handle_ = -1;
     std::unique_ptr<io::OutputFile> output_; // fmCreate only; owns handle_
     std::error_code lastError_;
+    unsigned permissions_ = 0666;
+    // Where the descriptor stands, so that a seek to where it already is costs no system call;
+    // -1 when not known.
+    std::int64_t position_ = 0;
 };
 
 } // namespace platform

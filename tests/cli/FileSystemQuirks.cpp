@@ -6,7 +6,8 @@
 //   no-hard-links          linkat fails with EPERM, as on FAT
 //   no-exclusive-read-lock flock(LOCK_EX) on a read-only descriptor fails with EBADF, as on NFSv4
 //   close-fails            close() of a descriptor open for reading and writing reports EIO, as
-//                          a network file system reports a write that failed in the background
+//                          a network file system reports a write that failed in the background;
+//                          fstatfs() then says NFS
 // Everything else goes through to the C library.
 
 #include <cerrno>
@@ -16,7 +17,9 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
+#include <sys/vfs.h>
 
 namespace {
 
@@ -67,6 +70,20 @@ extern "C" {
 FORWARD_OPENAT(openat)
 FORWARD_OPENAT(openat64)
 
+#define FORWARD_OPEN(name)                                                                         \
+    int name(const char* path, int flags, ...) {                                                   \
+        va_list rest;                                                                              \
+        va_start(rest, flags);                                                                     \
+        const bool creates = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;                \
+        const mode_t mode = creates ? va_arg(rest, mode_t) : 0;                                    \
+        va_end(rest);                                                                              \
+        if ((flags & O_TMPFILE) == O_TMPFILE && has("no-unnamed-files"))                           \
+            return fail(EOPNOTSUPP);                                                               \
+        return next<int (*)(const char*, int, ...)>(#name)(path, flags, mode);                     \
+    }
+FORWARD_OPEN(open)
+FORWARD_OPEN(open64)
+
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
     if (((flags & RENAME_EXCHANGE) && has("no-exchange")) ||
         ((flags & RENAME_NOREPLACE) && has("no-no-replace-rename")))
@@ -95,5 +112,12 @@ int close(int fd) {
     if (closed == 0 && readWrite && has("close-fails"))
         return fail(EIO);
     return closed;
+}
+
+int fstatfs(int fd, struct statfs* fileSystem) {
+    const int status = next<int (*)(int, struct statfs*)>("fstatfs")(fd, fileSystem);
+    if (status == 0 && has("close-fails"))
+        fileSystem->f_type = NFS_SUPER_MAGIC;
+    return status;
 }
 }

@@ -194,8 +194,10 @@ bool Batch::convertNamed(const std::string& file, const std::string& output) {
     // next is begun.
     Unit1::TSourceOperations operations;
     operations.Open(file);
-    const auto source = identityOf(file);
-    if (!options_.outputFolder.empty()) {
+    // Without -d every document has an output of its own name, so only -d needs the check.
+    const bool sharedFolder = !options_.outputFolder.empty();
+    const auto source = sharedFolder ? identityOf(file) : std::nullopt;
+    if (sharedFolder) {
         const auto existing = identityOf(output);
         const auto made = existing ? madeOutputs_.find(*existing) : madeOutputs_.end();
         if (made != madeOutputs_.end() && made->second != source) {
@@ -224,7 +226,7 @@ bool Batch::convertNamed(const std::string& file, const std::string& output) {
         report(label + ": " + *refusal);
         return false;
     }
-    if (const auto made = identityOf(output); made && source)
+    if (const auto made = sharedFolder ? identityOf(output) : std::nullopt; made && source)
         madeOutputs_[*made] = *source;
     return true;
 }
