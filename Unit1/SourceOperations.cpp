@@ -9,11 +9,12 @@ using platform::TFileStream;
 
 namespace {
 
-// After the copy the source must still be what it was when the copy began, and hold no byte
-// beyond what was copied; otherwise the output could be a torn or an old copy.
-void RequireUnchanged(TFileStream& source, const platform::TFileVersion& before) {
+// After the copy the source must still be as it was when it was opened (held, it should not
+// change at all), and hold no byte beyond what was copied; otherwise the output could be a torn
+// or an old copy.
+void RequireUnchanged(TFileStream& source) {
     char beyondTheEnd;
-    if (source.Read(&beyondTheEnd, 1) != 0 || source.Version() != before)
+    if (source.Read(&beyondTheEnd, 1) != 0 || source.Version() != source.OpenedVersion())
         throw platform::EFChangedError(source.FileName());
 }
 
@@ -37,7 +38,6 @@ void TSourceOperations::Convert(const TMessageBox& messageBox, const TConvertOpt
     if (!SourceStream)
         throw platform::EAbort();
 
-    const platform::TFileVersion before = SourceStream->Version();
     std::array<char, 5> firstBytes{};
     SourceStream->SetPosition(0);
     SourceStream->ReadBuffer(firstBytes.data(), firstBytes.size());
@@ -54,8 +54,13 @@ void TSourceOperations::Convert(const TMessageBox& messageBox, const TConvertOpt
         platform::TCreateOptions{SourceStream->Permissions(), options.ReplaceExisting});
     try {
         WriteOutput(*SourceStream, *OutputStream, options.AfterPass);
-        RequireUnchanged(*SourceStream, before);
+        RequireUnchanged(*SourceStream);
         OutputStream->Commit();
+    } catch (const platform::EFChangedError&) {
+        // Its hold was broken: let it go, so that it can be opened again as it now is.
+        OutputStream.reset();
+        SourceStream.reset();
+        throw;
     } catch (...) {
         OutputStream.reset();
         throw;

@@ -44,9 +44,10 @@ public:
     // Converts the held source. An unrecognised source is reported through messageBox and
     // released. A recognised one is written to "<name>.rtf", which takes its name only once it
     // is whole and unchanged (an existing one is replaced in one step), and is released. Raises
-    // EReadError (source under five bytes), EFCreateError, EWriteError or EFChangedError (the
-    // source changed during the copy); the source then stays held and the old output, if any,
-    // is as it was. With no source held, raises the silent EAbort and touches no file.
+    // EReadError (source under five bytes), EFCreateError or EWriteError, and the source stays
+    // held; or EFChangedError (the source changed after it was opened), and the source is let
+    // go. Either way the old output, if any, is as it was. With no source held, raises the
+    // silent EAbort and touches no file.
     void Convert(const TMessageBox& messageBox, const TConvertOptions& options = {});
 };
 

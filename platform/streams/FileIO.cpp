@@ -55,6 +55,11 @@ std::error_code lockSource(int fd) {
     return lastError();
 }
 
+FileVersion versionOf(const struct stat& status) {
+    return {status.st_size,
+            std::int64_t{status.st_ctim.tv_sec} * 1'000'000'000 + status.st_ctim.tv_nsec};
+}
+
 // Linux moves at most this much in one read() or write().
 constexpr std::int64_t maxTransfer = 0x7ffff000;
 
@@ -91,7 +96,7 @@ std::error_code lastError() {
     return {errno, std::generic_category()};
 }
 
-std::error_code openFileForRead(const std::string& path, int& fd, unsigned& permissions) {
+std::error_code openFileForRead(const std::string& path, int& fd, OpenedFileStatus& opened) {
     fd = -1;
     // Look before opening: opening a device can have effects of its own.
     struct stat status {};
@@ -99,20 +104,22 @@ std::error_code openFileForRead(const std::string& path, int& fd, unsigned& perm
         return lastError();
     if (auto error = checkRegularFile(status))
         return error;
-    int opened = retryAfterSignal(
+    int descriptor = retryAfterSignal(
         [&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
-    if (opened < 0)
+    if (descriptor < 0)
         return lastError();
     // The name may have been swapped for something else since the look.
-    std::error_code error = ::fstat(opened, &status) == 0 ? checkRegularFile(status) : lastError();
+    std::error_code error =
+        ::fstat(descriptor, &status) == 0 ? checkRegularFile(status) : lastError();
     if (!error)
-        error = lockSource(opened);
+        error = lockSource(descriptor);
     if (error) {
-        closeFile(opened);
+        closeFile(descriptor);
         return error;
     }
-    fd = opened;
-    permissions = status.st_mode & 07777;
+    fd = descriptor;
+    opened.permissions = status.st_mode & 07777;
+    opened.version = versionOf(status);
     return {};
 }
 
@@ -136,9 +143,7 @@ std::error_code readFileVersion(int fd, FileVersion& version) {
     struct stat status {};
     if (::fstat(fd, &status) != 0)
         return lastError();
-    version.size = status.st_size;
-    version.changeTimeNs =
-        std::int64_t{status.st_ctim.tv_sec} * 1'000'000'000 + status.st_ctim.tv_nsec;
+    version = versionOf(status);
     return {};
 }
 

@@ -33,11 +33,6 @@ auto retryAfterSignal(Call call) {
     return result;
 }
 
-// Opens an existing regular file read-only and locks it, exclusively where the file system
-// allows it. Pipes, sockets, devices and folders are refused before they are opened. Hands back
-// the file's permission bits too, which the open has read anyway.
-std::error_code openFileForRead(const std::string& path, int& fd, unsigned& permissions);
-
 // How much a transfer moved, and why it stopped short when it did. A read that stops at the end
 // of the file has no error.
 struct Transfer {
@@ -60,6 +55,16 @@ struct FileVersion {
     bool operator==(const FileVersion&) const = default;
 };
 std::error_code readFileVersion(int fd, FileVersion& version);
+
+// What opening a file for reading learns of it anyway.
+struct OpenedFileStatus {
+    FileVersion version;
+    unsigned permissions = 0;
+};
+
+// Opens an existing regular file read-only and locks it, exclusively where the file system
+// allows it. Pipes, sockets, devices and folders are refused before they are opened.
+std::error_code openFileForRead(const std::string& path, int& fd, OpenedFileStatus& opened);
 
 // The system's description of an error, trimmed for use inside a sentence: no trailing spaces,
 // control characters or full stops.

@@ -65,8 +65,11 @@ TFileStream::TFileStream(std::string fileName, TFileMode mode, const TCreateOpti
             throw EFCreateError(fileName_, io::describeError(error));
         handle_ = output_->fd();
     } else {
-        if (auto error = io::openFileForRead(fileName_, handle_, permissions_))
+        io::OpenedFileStatus opened;
+        if (auto error = io::openFileForRead(fileName_, handle_, opened))
             throw EFOpenError(fileName_, io::describeError(error));
+        permissions_ = opened.permissions;
+        openedVersion_ = {opened.version.size, opened.version.changeTimeNs};
     }
 }
 

@@ -46,11 +46,11 @@ public:
         : EFileStreamError("create", fileName, std::move(reason)) {}
 };
 
-// A file that was being read changed meanwhile, so what was read of it may be torn.
+// A file changed while it was held open, so what was read of it may be torn or old.
 class EFChangedError : public EFileStreamError {
 public:
     explicit EFChangedError(const std::string& fileName)
-        : EFileStreamError("convert", fileName, "It changed while it was being read") {}
+        : EFileStreamError("convert", fileName, "It changed after it was opened") {}
 };
 
 // The buffer calls fell short. The text stays the same whatever the cause; the cause is kept
@@ -146,7 +146,8 @@ public:
     void Commit();
 
     TFileVersion Version();
-    // The file's permission bits as they were when it was opened.
+    // fmOpenRead: the file as it was when it was opened.
+    TFileVersion OpenedVersion() const { return openedVersion_; }
     unsigned Permissions() const { return permissions_; }
 
     // The name as it was given, not expanded.
@@ -160,6 +161,7 @@ private:
     std::unique_ptr<io::OutputFile> output_; // fmCreate only; owns handle_
     std::error_code lastError_;
     unsigned permissions_ = 0666;
+    TFileVersion openedVersion_;
     // Where the descriptor stands, so that a seek to where it already is costs no system call;
     // -1 when not known.
     std::int64_t position_ = 0;

@@ -208,27 +208,36 @@ TEST_F(SourceOperationsTest, FailedWriteKeepsTheSourceAndTheOldOutput) {
     EXPECT_EQ(listFolder(dir()), (std::vector<std::string>{"memo.pwd", "memo.pwd.rtf"}));
 }
 
-// A source that grows while it is copied would give a torn or an old copy: the conversion fails
-// and nothing is published.
-TEST_F(SourceOperationsTest, ASourceThatChangesDuringTheCopyFailsTheConversion) {
+// A held source must not change: one that grows while it is copied, or that was changed after
+// it was opened, would give a torn or an old copy. The conversion fails, nothing is published,
+// and the source is let go so that it can be opened again as it now is.
+TEST_F(SourceOperationsTest, ASourceThatChangesWhileHeldFailsTheConversion) {
     const std::string body(3 * 61440, 'b');
+    const std::string changed =
+        "Cannot convert file \"" + path("memo.pwd") + "\". It changed after it was opened";
     writeFile(path("memo.pwd"), "{\\pwd" + body);
     writeFile(path("memo.pwd.rtf"), "the old complete output");
+
     operations.Open(path("memo.pwd"));
-    Unit1::TConvertOptions options;
-    options.AfterPass = [&](std::int64_t copied) {
+    Unit1::TConvertOptions growing;
+    growing.AfterPass = [&](std::int64_t copied) {
         if (copied == 61440)
             appendFile(path("memo.pwd"), "more");
     };
-    EXPECT_EQ(convertError<EFChangedError>(options), "Cannot convert file \"" + path("memo.pwd") +
-                                                         "\". It changed while it was being read");
-    EXPECT_EQ(heldName(), path("memo.pwd"));
+    EXPECT_EQ(convertError<EFChangedError>(growing), changed);
+    EXPECT_EQ(heldName(), "(none)");
+    EXPECT_TRUE(lockableByAnotherProcess(path("memo.pwd")));
+
+    operations.Open(path("memo.pwd"));
+    writeFile(path("memo.pwd"), "{\\pwd rewritten since it was opened");
+    EXPECT_EQ(convertError<EFChangedError>(), changed);
     EXPECT_EQ(readFile(path("memo.pwd.rtf")), "the old complete output");
     EXPECT_EQ(listFolder(dir()), (std::vector<std::string>{"memo.pwd", "memo.pwd.rtf"}));
 
-    // Once it holds still, it converts.
+    // Opened again, it converts as it now is.
+    operations.Open(path("memo.pwd"));
     convert();
-    EXPECT_EQ(readFile(path("memo.pwd.rtf")), "{\\rtf" + body + "more");
+    EXPECT_EQ(readFile(path("memo.pwd.rtf")), "{\\rtf rewritten since it was opened");
 }
 
 // Whatever stops the copy part way, the old output stays as it was.

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -109,6 +110,30 @@ std::int64_t bytesWrittenBy(pid_t process) {
         if (key == "wchar:")
             return value;
     return 0;
+}
+
+// Reads what a terminal shows until it holds needle, the terminal closes, or time runs out.
+void readTerminalUntil(int terminal, std::string& shown, const std::string& needle, int seconds) {
+    char chunk[4096];
+    for (int waited = 0; shown.find(needle) == std::string::npos && waited < seconds * 10;) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (::poll(&ready, 1, 100) == 0) {
+            ++waited;
+            continue;
+        }
+        const ssize_t n = ::read(terminal, chunk, sizeof chunk);
+        if (n <= 0)
+            return;
+        shown.append(chunk, n);
+    }
+}
+
+void makeSparseDocument(const std::string& path, std::int64_t size) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "{\\pwd", 5), 5);
+    ASSERT_EQ(::ftruncate(fd, size), 0); // sparse: nothing to read from the disk
+    ::close(fd);
 }
 
 bool waitFor(const std::function<bool()>& done, int seconds) {
@@ -305,12 +330,7 @@ TEST_F(ConvertCliTest, AFileSizeLimitIsAWriteErrorThatKeepsTheOldOutput) {
 // Stopped part way through a large document, by any signal, the old output is as it was, the
 // folder holds nothing new, and no further file is begun.
 TEST_F(ConvertCliTest, AnInterruptedConversionKeepsTheOldOutputAndLeavesNothing) {
-    const std::int64_t size = std::int64_t{4} << 30;
-    int fd = ::open(path("big.pwd").c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, "{\\pwd", 5), 5);
-    ASSERT_EQ(::ftruncate(fd, size), 0); // sparse: nothing to read from the disk
-    ::close(fd);
+    makeSparseDocument(path("big.pwd"), std::int64_t{4} << 30);
     writeFile(path("big.pwd.rtf"), "the old complete output");
     writeFile(path("next.pwd"), "{\\pwd next}");
     const auto before = listFolder(dir());
@@ -421,4 +441,32 @@ TEST_F(ConvertCliTest, WithoutAThreadForTheProgressLineTheFilesAreStillConverted
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << shown;
     EXPECT_EQ(readFile(path("a.pwd.rtf")), "{\\rtf a}");
     EXPECT_EQ(readFile(path("b.pwd.rtf")), "{\\rtf b}");
+}
+
+// The progress line names the file as every report does, quoted, so that a name cannot drive
+// the terminal; and it is cleared when the conversion ends.
+TEST_F(ConvertCliTest, TheProgressLineQuotesTheName) {
+    const std::string name = "big\033[31m.pwd";
+    makeSparseDocument(path(name), std::int64_t{64} << 30); // far more than a second's copy
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::chdir(dir().c_str()) != 0)
+            _exit(126);
+        ::execl(QUILLMARK_CONVERT, QUILLMARK_CONVERT, name.c_str(), nullptr);
+        _exit(127);
+    }
+    std::string shown;
+    readTerminalUntil(terminal, shown, "%", 30);
+    ::kill(child, SIGINT);
+    readTerminalUntil(terminal, shown, "\n", 30);
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 128 + SIGINT);
+    EXPECT_NE(shown.find("\rquillmark-convert: 'big'$'\\033''[31m.pwd': "), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\r\033[K"), std::string::npos) << "the line was not cleared";
+    EXPECT_EQ(shown.find("\033[31m"), std::string::npos) << "the name reached the terminal raw";
 }

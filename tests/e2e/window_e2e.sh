@@ -141,6 +141,22 @@ import -window "$main" "$artefacts/quillmark-window-192dpi.png"
 wmctrl -i -c "$main"
 wait_for 10 ended "$program_pid" || fail "the program at 192 DPI did not end"
 
+step "beyond the file-size limit Convert shows a write error, the old output stays, the window goes on"
+printf '#!/bin/sh\nulimit -f 50\nexec "%s" "$@"\n' "$program" >"$work/limited"
+chmod +x "$work/limited"
+printf 'the old complete output' >"$docs/memo.pwd.rtf"
+unlimited=$program
+program=$work/limited
+start_program
+program=$unlimited
+open_file "$docs/memo.pwd"
+click_convert
+dismiss_box_with Return "write error beyond the file-size limit"
+[ "$(cat "$docs/memo.pwd.rtf")" = "the old complete output" ] || fail "the old output was changed"
+[ -z "$(find "$docs" -maxdepth 1 -name '.*' -print -quit)" ] || fail "a hidden file was left behind"
+wmctrl -i -c "$main"
+wait_for 10 ended "$program_pid" || fail "the program under the file-size limit did not end"
+
 step "the end of the session (SIGTERM, SIGHUP) ends it with exit code 0 too, dialog open or not"
 for signal in TERM HUP; do
     start_program
