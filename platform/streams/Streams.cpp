@@ -20,6 +20,10 @@ std::string expandFileName(const std::string& fileName) {
         .string();
 }
 
+TFileVersion versionFrom(const io::FileVersion& version) {
+    return {version.size, version.changeTimeNs};
+}
+
 int whence(TSeekOrigin origin) {
     switch (origin) {
     case TSeekOrigin::soBeginning:
@@ -69,7 +73,7 @@ TFileStream::TFileStream(std::string fileName, TFileMode mode, const TCreateOpti
         if (auto error = io::openFileForRead(fileName_, handle_, opened))
             throw EFOpenError(fileName_, io::describeError(error));
         permissions_ = opened.permissions;
-        openedVersion_ = {opened.version.size, opened.version.changeTimeNs};
+        openedVersion_ = versionFrom(opened.version);
     }
 }
 
@@ -126,7 +130,7 @@ std::int64_t TFileStream::Size() {
 TFileVersion TFileStream::Version() {
     io::FileVersion version;
     (void)io::readFileVersion(handle_, version);
-    return {version.size, version.changeTimeNs};
+    return versionFrom(version);
 }
 
 } // namespace platform

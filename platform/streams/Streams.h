@@ -55,24 +55,25 @@ public:
 
 // The buffer calls fell short. The text stays the same whatever the cause; the cause is kept
 // beside it (none for a read that met the end of the file).
-class EReadError : public EStreamError {
+class ETransferError : public EStreamError {
 public:
-    explicit EReadError(std::error_code cause = {})
-        : EStreamError("Stream read error"), cause_(cause) {}
+    ETransferError(const char* message, std::error_code cause)
+        : EStreamError(message), cause_(cause) {}
     std::error_code Cause() const { return cause_; }
 
 private:
     std::error_code cause_;
 };
 
-class EWriteError : public EStreamError {
+class EReadError : public ETransferError {
+public:
+    explicit EReadError(std::error_code cause = {}) : ETransferError("Stream read error", cause) {}
+};
+
+class EWriteError : public ETransferError {
 public:
     explicit EWriteError(std::error_code cause = {})
-        : EStreamError("Stream write error"), cause_(cause) {}
-    std::error_code Cause() const { return cause_; }
-
-private:
-    std::error_code cause_;
+        : ETransferError("Stream write error", cause) {}
 };
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };

@@ -154,7 +154,7 @@ public:
     bool convertFile(const std::string& file);
 
 private:
-    bool convertNamed(const std::string& file, const std::string& output);
+    bool convertNamed(const std::string& file, const std::string& label, const std::string& output);
 
     const Options& options_;
     // With -d, two documents of the same name would write the same output: the second must
@@ -171,12 +171,10 @@ bool Batch::convertFile(const std::string& file) {
         return true;
     }
     try {
-        return convertNamed(file, output);
+        return convertNamed(file, label, output);
     } catch (const platform::EFileStreamError& error) { // these name the file themselves
         report(describe(error));
-    } catch (const platform::EReadError& error) {
-        report(label + ": " + withCause(error.Message(), error.Cause()));
-    } catch (const platform::EWriteError& error) {
+    } catch (const platform::ETransferError& error) {
         report(label + ": " + withCause(error.Message(), error.Cause()));
     } catch (const platform::Exception& error) {
         report(label + ": " + error.Message());
@@ -188,8 +186,8 @@ bool Batch::convertFile(const std::string& file) {
     return false;
 }
 
-bool Batch::convertNamed(const std::string& file, const std::string& output) {
-    const std::string label = quoteFileName(file);
+bool Batch::convertNamed(const std::string& file, const std::string& label,
+                         const std::string& output) {
     // A fresh pair of streams per file: whatever happens to one file, it is let go before the
     // next is begun.
     Unit1::TSourceOperations operations;
