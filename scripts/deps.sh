@@ -14,7 +14,9 @@ QUILLMARK_DESKTOP_TEST_PACKAGES=(xvfb xauth xdotool openbox wmctrl x11-utils ima
 QUILLMARK_PACKAGE_PACKAGES=(dpkg-dev file)
 # What the install tests add: the desktop entry and AppStream validators and the man page tools.
 QUILLMARK_INSTALL_TEST_PACKAGES=("${QUILLMARK_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream
-    man-db groff-base)
+    man-db groff-base lintian)
+# What the checks beyond the tests need: the shell script linter and the C++ layout checker.
+QUILLMARK_CHECK_PACKAGES=(shellcheck clang-format)
 QUILLMARK_BENCH_PACKAGES=(pkgconf libxcb1-dev libxcb-damage0-dev xvfb)
 
 ensure_packages() {
