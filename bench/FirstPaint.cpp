@@ -98,13 +98,13 @@ public:
         if (exited < 0)
             fail(std::string("pidfd_open: ") + std::strerror(errno));
 
-        const auto painted = waitForPaint(exited, program);
+        const auto paintedAt = waitForPaint(exited, program);
         ::kill(running, SIGTERM);
         const long peakKiB = reap(exited, program);
         ::close(exited);
         waitForWindowsGone(program);
         rearm();
-        return {std::chrono::duration<double, std::milli>(painted - start).count(), peakKiB};
+        return {std::chrono::duration<double, std::milli>(paintedAt - start).count(), peakKiB};
     }
 
 private:

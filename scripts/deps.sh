@@ -35,6 +35,6 @@ ensure_packages() {
 
 # Configures (once) and builds the tree in build/.
 build_project() {
-    [ -f build/build.ninja ] || cmake -S . -B build -G Ninja
+    [ -f build/build.ninja ] || cmake --preset default
     cmake --build build
 }

@@ -15,8 +15,8 @@ namespace {
 // failAfterBytes makes Read or Write fall short once that many bytes have passed.
 class RecordingStream : public TStream {
 public:
-    RecordingStream(std::vector<std::string>& log, std::string bytes = {})
-        : log(log), bytes_(std::move(bytes)) {}
+    RecordingStream(std::vector<std::string>& calls, std::string bytes = {})
+        : log(calls), bytes_(std::move(bytes)) {}
 
     std::int64_t Read(void* buffer, std::int64_t count) override {
         std::int64_t moved = std::clamp<std::int64_t>(

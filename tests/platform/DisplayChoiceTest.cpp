@@ -55,7 +55,7 @@ TEST(DisplayChoice, PrefersX11WhenBothAnswerAndFallsBackToTheOneThatDoes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PretendDesktop desktop{c.running, c.waylandPlugin};
+        PretendDesktop desktop{c.running, c.waylandPlugin, {}};
         const TDisplayChoice choice = ChooseDisplay(c.settings, desktop.probes());
         EXPECT_EQ(choice.platform, c.platform);
         EXPECT_EQ(choice.problem, "");
@@ -79,7 +79,7 @@ TEST(DisplayChoice, TheUsersPlatformStandsAndIsOnlyCheckedForTheDesktopsDisplays
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PretendDesktop desktop{c.running};
+        PretendDesktop desktop{c.running, true, {}};
         const TDisplayChoice choice = ChooseDisplay(c.settings, desktop.probes());
         EXPECT_EQ(choice.platform, ""); // nothing set over the user's choice
         EXPECT_EQ(choice.problem.empty(), c.usable) << choice.problem;
@@ -121,7 +121,7 @@ TEST(DisplayChoice, NamesEachDisplayThatFailedAndWhatToDo) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PretendDesktop desktop{{"w"}, c.waylandPlugin};
+        PretendDesktop desktop{{"w"}, c.waylandPlugin, {}};
         const TDisplayChoice choice = ChooseDisplay(c.settings, desktop.probes());
         EXPECT_EQ(choice.platform, "");
         for (const std::string& part : c.said)

@@ -1,0 +1,20 @@
+# Compiler warnings and sanitizers for the project's own code.
+#
+# Warnings sit on an interface target that each of our targets links privately, so that they never
+# reach code we only include (Qt, GoogleTest). CI turns them into errors; a developer's build only
+# shows them.
+option(QUILLMARK_WERROR "Treat compiler warnings as errors" OFF)
+add_library(quillmark_warnings INTERFACE)
+target_compile_options(quillmark_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-qual
+  -Woverloaded-virtual -Wimplicit-fallthrough
+  $<$<BOOL:${QUILLMARK_WERROR}>:-Werror>)
+
+# Sanitizers apply to every object and link, so that instrumented and uninstrumented code never
+# mix within one program. "address;undefined" or "thread"; no recovery, so a finding fails the test.
+set(QUILLMARK_SANITIZE "" CACHE STRING "Sanitizers to build with: address;undefined, or thread")
+if(QUILLMARK_SANITIZE)
+  list(JOIN QUILLMARK_SANITIZE "," sanitizers)
+  add_compile_options(-fsanitize=${sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${sanitizers})
+endif()
