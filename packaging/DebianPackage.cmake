@@ -1,4 +1,4 @@
-# `cpack` in the build folder makes quillmark_<version>_amd64.deb from the install rules.
+# `cpack` in the build folder makes quillmark_<version>_<architecture>.deb from the install rules.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillmark)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
