@@ -1,4 +1,4 @@
-# `cpack` in the build folder makes quillmark_<version>_amd64.deb from the install rules.
+# `cpack` in the build folder makes quillmark_<version>_<architecture>.deb from the install rules.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillmark)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -13,7 +13,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "The package brings the desktop program quillmark and the batch converter"
   "quillmark-convert.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quillmark developers <maintainers@quillmark.org>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUILLMARK_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries' own packages, worked out by dpkg-shlibdeps from what the programs link.

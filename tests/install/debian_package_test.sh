@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Builds the Debian package with ./package, installs it with apt as a user would, uses both installed programs
-# (the window on a private X server), then removes the package again.
-# Usage: debian_package_test.sh SOURCE_DIR VERSION
+# Builds the Debian package from a built tree with cpack, checks it with lintian, installs it with
+# apt as a user would, uses both installed programs (the window on a private X server), then
+# removes the package again.
+# Usage: debian_package_test.sh BUILD_DIR VERSION
 # Needs root, and skips (exit 77) when not root or when a quillmark package is already installed,
 # which it must not replace or remove.
 set -euo pipefail
 
-source_dir=$(realpath "$1")
+build=$(realpath "$1")
 version=$2
 here=$(dirname "$0")
+# shellcheck source-path=SCRIPTDIR source=../support/script_support.sh
 source "$here/../support/script_support.sh"
-require_tools dpkg-deb dpkg-shlibdeps apt-get Xvfb xdotool xprop
+require_tools cpack dpkg dpkg-deb dpkg-shlibdeps lintian apt-get Xvfb xdotool xprop
 
 skip() {
     echo "SKIPPED: $*"
@@ -20,17 +22,19 @@ skip() {
 installed() { dpkg-query -W -f='${Status}' quillmark 2>/dev/null | grep -q 'install ok installed'; }
 ! installed || skip "a quillmark package is installed already; this test would replace it"
 
-step "./package builds quillmark_${version}_amd64.deb with computed dependencies"
-"$source_dir/package" >"$work/package.log" 2>&1 || fail "./package failed: $(cat "$work/package.log")"
-built=$(sed -n 's/^Built //p' "$work/package.log")
-[ "$(basename "$built")" = "quillmark_${version}_amd64.deb" ] || fail "./package built '$built'"
-# A copy apt can read as its own unprivileged user.
+architecture=$(dpkg --print-architecture)
+step "cpack builds quillmark_${version}_${architecture}.deb with computed dependencies"
+# Into a folder of the test's own, so that the package in the build folder is left alone; apt
+# reads it there as its own unprivileged user.
 chmod 0755 "$work"
-package=$work/$(basename "$built")
-cp "$built" "$package"
+cpack --config "$build/CPackConfig.cmake" -B "$work/cpack" >"$work/cpack.log" 2>&1 ||
+    fail "cpack failed: $(cat "$work/cpack.log")"
+package=$work/cpack/quillmark_${version}_${architecture}.deb
+[ -f "$package" ] || fail "cpack did not build $(basename "$package"): $(cat "$work/cpack.log")"
 field() { dpkg-deb -f "$package" "$1"; }
 [ "$(field Package)" = quillmark ] && [ "$(field Version)" = "$version" ] &&
-    [ "$(field Architecture)" = amd64 ] || fail "wrong package name, version or architecture"
+    [ "$(field Architecture)" = "$architecture" ] ||
+    fail "wrong package name, version or architecture"
 [ -n "$(field Maintainer)" ] && [ -n "$(field Section)" ] && [ -n "$(field Description)" ] ||
     fail "the package lacks a maintainer, section or description"
 for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
@@ -48,6 +52,14 @@ dpkg-deb -c "$package" | awk '$1 !~ /^d/ {sub(/^\.\/usr\//, "", $6); print $6}' 
     LC_ALL=C sort >"$work/packaged"
 LC_ALL=C sort "$here/installed-files.txt" | diff -u - "$work/packaged" ||
     fail "the package holds other files than the install"
+
+step "lintian finds no error and no warning in it"
+# --fail-on none: a failing status then means lintian itself could not run.
+lintian --fail-on none "$package" >"$work/lintian.log" 2>&1 ||
+    fail "lintian failed: $(cat "$work/lintian.log")"
+if grep -E '^[EW]: ' "$work/lintian.log"; then
+    fail "lintian reports the errors and warnings above"
+fi
 
 step "apt-get installs it"
 remove_package() {

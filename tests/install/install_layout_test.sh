@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch folder and checks what lands there as a desktop would read
-# it: the file list, the icon sizes, the desktop entry, the AppStream metainfo and the man pages.
+# it: the file list, the icon sizes, the desktop entry, the AppStream metainfo, the man pages and
+# the release notes.
 # Usage: install_layout_test.sh BUILD_DIR VERSION
 set -euo pipefail
 
 build=$1
 version=$2
 here=$(dirname "$0")
+# shellcheck source-path=SCRIPTDIR source=../support/script_support.sh
 source "$here/../support/script_support.sh"
-require_tools desktop-file-validate appstreamcli man groff file
+require_tools desktop-file-validate appstreamcli man groff file dpkg-parsechangelog
 
 root=$work/root
 prefix=$root/usr
@@ -64,4 +66,12 @@ for page in quillmark quillmark-convert; do
 done
 "$prefix/bin/quillmark-convert" --version | grep -qx "quillmark-convert $version" ||
     fail "quillmark-convert --version does not print $version"
+
+step "the changelog and the metainfo's newest release are this version's"
+gzip -dc "$prefix/share/doc/quillmark/changelog.gz" >"$work/changelog"
+newest=$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>"$work/parse.log") &&
+    [ ! -s "$work/parse.log" ] || fail "Debian cannot read the changelog: $(cat "$work/parse.log")"
+[ "$newest" = "$version" ] || fail "the changelog's newest entry is '$newest', not $version"
+grep -m1 '<release ' "$metainfo" | grep -q "version=\"$version\"" ||
+    fail "the metainfo's newest release is not $version: $(grep -m1 '<release ' "$metainfo")"
 echo "install layout: all checks passed"
