@@ -18,6 +18,14 @@ using namespace testing_support;
 
 namespace {
 
+#ifdef __SANITIZE_ADDRESS__
+// Adds to the options of a converter built with AddressSanitizer, keeping the caller's.
+void addAddressSanitizerOption(const std::string& option) {
+    const char* given = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", (given ? std::string(given) + ":" : "").append(option).c_str(), 1);
+}
+#endif
+
 // How the converter is started, for the tests that need more than arguments.
 struct How {
     std::string quirks; // of the file system, as FileSystemQuirks.cpp lists them
@@ -69,6 +77,11 @@ protected:
             std::signal(SIGXFSZ, SIG_DFL);
             if (!how.quirks.empty()) {
                 ::setenv("LD_PRELOAD", FILE_SYSTEM_QUIRKS_LIBRARY, 1);
+#ifdef __SANITIZE_ADDRESS__
+                // The preloaded library comes before the sanitizer's runtime, which works but
+                // which the runtime refuses unless told.
+                addAddressSanitizerOption("verify_asan_link_order=0");
+#endif
                 ::setenv("QUILLMARK_QUIRKS", how.quirks.c_str(), 1);
             }
             std::vector<char*> argv;
@@ -126,6 +139,11 @@ void readTerminalUntil(int terminal, std::string& shown, const std::string& need
             return;
         shown.append(chunk, n);
     }
+}
+
+// Reads until the program has closed the terminal: closing our end first would hang it up.
+void readTerminalToEnd(int terminal, std::string& shown, int seconds) {
+    readTerminalUntil(terminal, shown, std::string(1, '\0'), seconds);
 }
 
 void makeSparseDocument(const std::string& path, std::int64_t size) {
@@ -428,6 +446,11 @@ TEST_F(ConvertCliTest, WithoutAThreadForTheProgressLineTheFilesAreStillConverted
         rlimit none{0, 0};
         if (::chdir(dir().c_str()) != 0 || !becomeNobody() || ::setrlimit(RLIMIT_NPROC, &none))
             _exit(126);
+#ifdef __SANITIZE_ADDRESS__
+        // LeakSanitizer checks at exit from a thread of its own, which this limit forbids; the
+        // other tests look for leaks.
+        addAddressSanitizerOption("detect_leaks=0");
+#endif
         ::execl(QUILLMARK_CONVERT, QUILLMARK_CONVERT, "a.pwd", "b.pwd", nullptr);
         _exit(127);
     }
@@ -460,7 +483,7 @@ TEST_F(ConvertCliTest, TheProgressLineQuotesTheName) {
     std::string shown;
     readTerminalUntil(terminal, shown, "%", 30);
     ::kill(child, SIGINT);
-    readTerminalUntil(terminal, shown, "\n", 30);
+    readTerminalToEnd(terminal, shown, 30);
     ::close(terminal);
     int status = 0;
     ::waitpid(child, &status, 0);
