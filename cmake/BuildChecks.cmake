@@ -18,3 +18,13 @@ if(QUILLMARK_SANITIZE)
   add_compile_options(-fsanitize=${sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${sanitizers})
 endif()
+
+# The hardening Debian builds its own packages with (dpkg-buildflags): checked string and memory
+# calls, stack protection, and read-only relocations. Left out of sanitizer builds, which check
+# more, and of unoptimised ones, where the checked calls do not exist.
+option(QUILLMARK_HARDENING "Build with Debian's hardening flags" ON)
+if(QUILLMARK_HARDENING AND NOT QUILLMARK_SANITIZE)
+  add_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-protection
+    $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+  add_link_options(-Wl,-z,relro,-z,now)
+endif()

@@ -103,8 +103,10 @@ std::error_code OutputFile::create(const std::string& path, const OutputOptions&
     if (auto error = createTemporary(permissions))
         return error;
     if (existing_ >= 0) {
-        if (::fchown(temporary_, existingStatus_.st_uid, existingStatus_.st_gid) != 0)
-            (void)::fchown(temporary_, -1, existingStatus_.st_gid);
+        if (::fchown(temporary_, existingStatus_.st_uid, existingStatus_.st_gid) != 0 &&
+            ::fchown(temporary_, -1, existingStatus_.st_gid) != 0) {
+            // Not permitted: the new output is the user's own, as a copy would be.
+        }
         if (::fchmod(temporary_, existingStatus_.st_mode & 01777) != 0)
             return lastError();
     }

@@ -247,24 +247,33 @@ TEST_F(ConvertCliTest, OutputsThatMustNotBeWrittenAreRefused) {
         bool asNobody = false;
     } cases[] = {
         {"link.pwd",
-         [&](const std::string& output) { ::symlink(path("other").c_str(), output.c_str()); },
+         [&](const std::string& output) {
+             ASSERT_EQ(::symlink(path("other").c_str(), output.c_str()), 0);
+         },
          "Is a symbolic link"},
         {"dangling.pwd",
-         [&](const std::string& output) { ::symlink(path("nothing").c_str(), output.c_str()); },
+         [&](const std::string& output) {
+             ASSERT_EQ(::symlink(path("nothing").c_str(), output.c_str()), 0);
+         },
          "Is a symbolic link"},
-        {"fifo.pwd", [](const std::string& output) { ::mkfifo(output.c_str(), 0666); },
+        {"fifo.pwd",
+         [](const std::string& output) { ASSERT_EQ(::mkfifo(output.c_str(), 0666), 0); },
          "Not a regular file"},
-        {"folder.pwd", [](const std::string& output) { ::mkdir(output.c_str(), 0777); },
+        {"folder.pwd",
+         [](const std::string& output) { ASSERT_EQ(::mkdir(output.c_str(), 0777), 0); },
          "Is a directory"},
         {"hardlink.pwd",
-         [&](const std::string& output) { ::link(path("hardlink.pwd").c_str(), output.c_str()); },
+         [&](const std::string& output) {
+             ASSERT_EQ(::link(path("hardlink.pwd").c_str(), output.c_str()), 0);
+         },
          "The file is in use"},
         {"readonly.pwd",
          [&](const std::string& output) {
              writeFile(output, "read-only output");
-             ::chmod(output.c_str(), 0444);
-             if (root)
-                 ::chown(output.c_str(), 65534, 65534);
+             ASSERT_EQ(::chmod(output.c_str(), 0444), 0);
+             if (root) {
+                 ASSERT_EQ(::chown(output.c_str(), 65534, 65534), 0);
+             }
          },
          "Permission denied", true},
     };
