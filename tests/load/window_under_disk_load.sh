@@ -2,10 +2,12 @@
 # Runs the window end-to-end test again and again while dd writes 6 GiB at a time to the disk
 # that holds the test's work folder, restarting dd whenever it finishes, and reports how many
 # runs passed. By hand only: it takes minutes and loads the disk for everyone on the machine.
-# Usage: tests/load/window_under_disk_load.sh [RUNS] (10 by default), after ./test or a build.
+# Usage: tests/load/window_under_disk_load.sh [RUNS [TEST]], after ./test or a build: RUNS is 10
+# by default, TEST the CTest name, window_end_to_end by default (any end-to-end test will do).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-10}
+test_name=${2:-window_end_to_end}
 [ -f build/CTestTestfile.cmake ] || {
     echo "no build/ here: run ./test (or build the project) first" >&2
     exit 1
@@ -51,7 +53,8 @@ sleep 5 # let the dirty pages build up before the first run
 passed=0
 for run in $(seq "$runs"); do
     start=$SECONDS
-    if ctest --test-dir build -R '^window_end_to_end$' --output-on-failure >"$logs/run-$run.log" 2>&1; then
+    if ctest --test-dir build -R "^$test_name\$" --output-on-failure >"$logs/run-$run.log" 2>&1 &&
+        grep -q '100% tests passed' "$logs/run-$run.log"; then
         passed=$((passed + 1))
         echo "run $run: passed in $((SECONDS - start)) s"
     else
@@ -59,5 +62,5 @@ for run in $(seq "$runs"); do
         grep -E '^(FAILED|--)' "$logs/run-$run.log" | tail -n 3 | sed 's/^/    /'
     fi
 done
-echo "$passed of $runs runs passed under disk load; logs in $logs"
+echo "$passed of $runs runs of $test_name passed under disk load; logs in $logs"
 [ "$passed" -eq "$runs" ]
