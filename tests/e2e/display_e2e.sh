@@ -28,6 +28,28 @@ refuses() {
 }
 says() { grep -qF -- "$2" <<<"$1" || fail "the line does not mention '$2': $1"; }
 
+step "an X server that ends at once, or never answers, is reported with what it said, not left running"
+# The start-up that ./run, bench/run and these tests share, given an Xvfb of each kind.
+mkdir -p "$work/ends/bin" "$work/hangs/bin"
+printf '#!/bin/sh\necho "no screens found" >&2\nexit 3\n' >"$work/ends/bin/Xvfb"
+printf '#!/bin/sh\necho "waiting for nothing" >&2\nexec sleep 600\n' >"$work/hangs/bin/Xvfb"
+chmod +x "$work/ends/bin/Xvfb" "$work/hangs/bin/Xvfb"
+status=0
+PATH="$work/ends/bin:$PATH" start_private_xvfb "$work/ends" 2>"$work/ends/said" || status=$?
+{ [ "$status" -ne 0 ] && grep -q "Xvfb did not start: it ended with exit status 3" "$work/ends/said" &&
+    grep -q "no screens found" "$work/ends/said"; } ||
+    fail "an Xvfb that ended: status $status, said: $(cat "$work/ends/said")"
+status=0
+x_start_seconds=1 PATH="$work/hangs/bin:$PATH" start_private_xvfb "$work/hangs" 2>"$work/hangs/said" ||
+    status=$?
+{ [ "$status" -ne 0 ] && grep -q "Xvfb did not start within 1 s" "$work/hangs/said" &&
+    grep -q "waiting for nothing" "$work/hangs/said"; } ||
+    fail "an Xvfb that never answered: status $status, said: $(cat "$work/hangs/said")"
+if kill -0 "$xvfb_pid" 2>/dev/null; then
+    kill "$xvfb_pid"
+    fail "the Xvfb that never answered was left running"
+fi
+
 start_xvfb
 x11=$DISPLAY
 start_weston

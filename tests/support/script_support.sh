@@ -9,10 +9,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 work=$(mktemp -d)
 pids=()
 cleanup_hooks=()
+# Ends the background processes last first: a program before the servers it is connected to.
 cleanup() {
-    local hook pid
+    local hook i
     for hook in "${cleanup_hooks[@]}"; do "$hook" || true; done
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
