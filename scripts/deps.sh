@@ -1,4 +1,7 @@
+# shellcheck shell=bash
 # Sourced by ./run, ./test and bench/run: installs from Debian's archive whatever is missing.
+# The package lists are for the scripts that source this file:
+# shellcheck disable=SC2034
 
 # What building the program and its tests needs; the program tries the X or Wayland display itself
 # before Qt does, with their client libraries.
@@ -25,12 +28,16 @@ ensure_packages() {
         dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' ||
             missing+=("$package")
     done
-    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ ${#missing[@]} -eq 0 ]; then
+        return 0
+    fi
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     echo "Installing from Debian: ${missing[*]}" >&2
     "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # Through env: sudo would drop a variable set before it.
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
 }
 
 # Configures (once) and builds the tree in build/.

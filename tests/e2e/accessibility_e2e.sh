@@ -16,6 +16,7 @@ fi
 
 program=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
+# shellcheck source=tests/support/script_support.sh
 source "$here/../support/script_support.sh"
 bus_launcher=/usr/libexec/at-spi-bus-launcher
 # Debian's own python, which python3-pyatspi is for, whatever python comes first on PATH.
@@ -28,7 +29,7 @@ start_weston
 
 "$bus_launcher" --launch-immediately >"$work/bus-launcher.log" 2>&1 &
 pids+=($!)
-wait_for 10 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+wait_for 30 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
     org.a11y.Bus.GetAddress || fail "the accessibility bus did not start"
 
 printf '{\\pwd\\ansi spoken \x00\xff}' >"$work/memo.pwd"
@@ -43,8 +44,8 @@ pids+=("$program_pid")
 "$python" "$here/atspi_window.py" "$work/memo.pwd" ||
     fail "driving the window through AT-SPI failed; the program said: $(cat "$work/program.log")"
 printf '{\\rtf\\ansi spoken \x00\xff}' >"$work/memo.expected"
-wait_for 10 cmp -s "$work/memo.expected" "$work/memo.pwd.rtf" ||
-    fail "Convert did not write memo.pwd.rtf as expected"
+wait_for 30 finished_with "$program_pid" "$work/memo.pwd" || fail "Convert did not finish with memo.pwd"
+cmp -s "$work/memo.expected" "$work/memo.pwd.rtf" || fail "Convert did not write memo.pwd.rtf as expected"
 
 step "SIGTERM ends it with exit code 0"
 kill -TERM "$program_pid"

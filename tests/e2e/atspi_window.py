@@ -16,7 +16,8 @@ def fail(why):
     sys.exit(1)
 
 
-def wait_for(what, find, seconds=10):
+# Generous: on a busy disk the first file dialog alone can take seconds to come up.
+def wait_for(what, find, seconds=30):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         try:

@@ -7,23 +7,19 @@ set -euo pipefail
 program=$(realpath "$1")
 artefacts=$2
 mkdir -p "$artefacts"
+# shellcheck source=tests/support/script_support.sh
 source "$(dirname "$0")/../support/script_support.sh"
-require_tools Xvfb openbox xdotool wmctrl xwininfo import identify cmp
-
-export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config HOME=$work/home
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-mkdir -p "$XDG_CONFIG_HOME" "$HOME"
+require_tools Xvfb openbox xdotool wmctrl xwininfo xprop import identify cmp
+private_session_folders
 
 step "without a display it says so and ends with exit code 1"
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" 2>"$work/no-display.log" || status=$?
-[ "$status" -eq 1 ] && grep -q "no display" "$work/no-display.log" ||
+{ [ "$status" -eq 1 ] && grep -q "no display" "$work/no-display.log"; } ||
     fail "without a display: exit code $status, said: $(cat "$work/no-display.log")"
 
 start_xvfb
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 10 wmctrl -m || fail "openbox did not start"
+start_window_manager
 
 docs=$work/docs
 mkdir "$docs"
@@ -33,13 +29,21 @@ head -c 200000 /dev/urandom >>"$docs/memo.pwd"
 printf '{\\pwd second}' >"$docs/second.pwd"
 printf 'plain text' >"$docs/notes.txt"
 
+# Every step waits for what it needs to have happened: a window shown, a dialog gone, the program
+# back in its event loop. Input sent while the program is busy may be lost: a click right after
+# the file dialog closes, while Qt still saves the dialog's settings (and syncs them to disk),
+# lands in the name field's completion list, which still holds the pointer, and is dropped.
+idle() { is_idle "$program_pid"; }
+wait_until_idle() { wait_for 30 idle || fail "the program stayed busy ($1)"; }
+
 start_program() {
     "$program" 2>"$work/program.log" &
     program_pid=$!
     pids+=("$program_pid")
-    main=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quillmark$' | head -n1) ||
+    main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quillmark$' | head -n1) ||
         fail "the window did not appear"
-    xdotool windowactivate --sync "$main"
+    timeout 30 xdotool windowactivate --sync "$main" || fail "the window did not become active"
+    wait_until_idle "start-up"
 }
 
 size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
@@ -49,17 +53,26 @@ focused() { [ "$(xdotool getwindowfocus -f)" = "$1" ]; }
 dialog_window() {
     wmctrl -lp | awk -v pid="$program_pid" '$3 == pid {print $1}' |
         while read -r window; do
-            [ "$((window))" != "$main" ] && echo "$((window))"
+            if [ "$((window))" != "$main" ]; then echo "$((window))"; fi
         done | head -n1
 }
+shows_dialog() { [ -n "$(dialog_window)" ]; }
+# The first file dialog reads the folder and starts Qt's font and file-system machinery cold;
+# on a busy disk that alone can take seconds.
 wait_for_dialog() {
-    wait_for 10 test -n "$(dialog_window)" || fail "no dialog appeared ($1)"
+    wait_for 30 shows_dialog || fail "no dialog appeared ($1)"
     dialog=$(dialog_window)
-    wait_for 10 focused "$dialog" || fail "the dialog did not get the focus ($1)"
+    wait_for 30 focused "$dialog" || fail "the dialog did not get the focus ($1)"
+    # Idle with the focus, it has given it to its first field (the dialog's name field): what is
+    # typed from now on goes there.
+    wait_until_idle "$1"
 }
 listed() { wmctrl -l | awk '{print $1}' | while read -r w; do echo "$((w))"; done | grep -qx "$1"; }
 gone() { ! listed "$1"; }
-wait_for_no_dialog() { wait_for 10 gone "$dialog" || fail "the dialog stayed ($1)"; }
+wait_for_no_dialog() {
+    wait_for 30 gone "$dialog" || fail "the dialog stayed ($1)"
+    wait_until_idle "after the dialog for $1"
+}
 
 click_open() { xdotool mousemove --window "$main" 96 36 click 1; }
 click_convert() { xdotool mousemove --window "$main" 96 100 click 1; }
@@ -71,6 +84,11 @@ open_file() {
     xdotool key Return
     wait_for_no_dialog "file dialog for $1"
 }
+# convert_and_wait DOCUMENT: presses Convert and waits until the conversion has ended.
+convert_and_wait() {
+    click_convert
+    wait_for 30 finished_with "$program_pid" "$1" || fail "Convert did not finish with $1"
+}
 dismiss_box_with() {
     wait_for_dialog "$2"
     title=$(xdotool getwindowname "$dialog")
@@ -78,18 +96,23 @@ dismiss_box_with() {
     xdotool key "$1"
     wait_for_no_dialog "$2"
 }
+# Photographs a window once the program, and the window manager that frames it, have drawn it.
+photograph() {
+    wait_until_idle "before a screenshot"
+    wait_for 30 is_idle "$openbox_pid" || fail "the window manager stayed busy"
+    import -window "$1" "$2"
+}
 
 step "the window appears at its designed size"
 start_program
 [ "$(size_of "$main")" = "195x136" ] || fail "window is $(size_of "$main")"
 frame=$(xwininfo -id "$main" -children | awk '/Parent window id/ {print $4}')
-sleep 0.3
-import -window "$frame" "$artefacts/quillmark-window.png"
+photograph "$frame" "$artefacts/quillmark-window.png"
 
 step "Open, type a path, Return, Convert gives the RTF file"
 open_file "$docs/memo.pwd"
-click_convert
-wait_for 10 cmp -s "$docs/memo.pwd.rtf" "$work/memo.expected" || fail "memo.pwd.rtf is not as expected"
+convert_and_wait "$docs/memo.pwd"
+cmp -s "$docs/memo.pwd.rtf" "$work/memo.expected" || fail "memo.pwd.rtf is not as expected"
 [ -z "$(dialog_window)" ] || fail "a successful conversion showed something"
 
 step "an unrecognised file shows the message, Return closes it, no file is left"
@@ -109,24 +132,30 @@ open_file "$deep/missing.pwd"
 wait_for_dialog "missing file under a deep folder"
 [ "$(size_of "$dialog" | cut -dx -f1)" -le 512 ] ||
     fail "the error box is $(size_of "$dialog") on a 1024-pixel screen"
-import -window "$dialog" "$artefacts/quillmark-deep-path-error.png"
+photograph "$dialog" "$artefacts/quillmark-deep-path-error.png"
 xdotool key Escape
 wait_for_no_dialog "missing file under a deep folder"
 open_file "$docs/second.pwd"
-click_convert
-wait_for 10 cmp -s "$docs/second.pwd.rtf" <(printf '{\\rtf second}') || fail "second.pwd.rtf is wrong"
+convert_and_wait "$docs/second.pwd"
+cmp -s "$docs/second.pwd.rtf" <(printf '{\\rtf second}') || fail "second.pwd.rtf is wrong"
 
 step "maximise and resize requests leave the size as designed; minimising works"
 wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
 xdotool windowsize "$main" 600 500
-sleep 0.5
+# The window manager handles requests in order: once it has made the window "above", it has
+# dealt with the two before, and the program, idle again, with what they led to.
+wmctrl -i -r "$main" -b add,above
+above() { xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
+wait_for 30 above || fail "the window manager did not handle the requests"
+wait_until_idle "after the window manager's requests"
 [ "$(size_of "$main")" = "195x136" ] || fail "window became $(size_of "$main")"
-xdotool windowminimize --sync "$main"
-xdotool windowactivate --sync "$main"
+wmctrl -i -r "$main" -b remove,above
+timeout 30 xdotool windowminimize --sync "$main" || fail "the window did not minimise"
+timeout 30 xdotool windowactivate --sync "$main" || fail "the minimised window did not come back"
 
 step "closing the window ends the program with exit code 0"
 wmctrl -i -c "$main"
-wait_for 10 ended "$program_pid" || fail "the program did not end"
+wait_for 30 ended "$program_pid" || fail "the program did not end"
 status=0
 wait "$program_pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit code $status after closing the window"
@@ -134,12 +163,11 @@ wait "$program_pid" || status=$?
 step "with the font DPI doubled the window doubles as its text does: 390x272"
 QT_FONT_DPI=192 start_program
 [ "$(size_of "$main")" = "390x272" ] || fail "at 192 DPI the window is $(size_of "$main")"
-sleep 0.3
-import -window "$main" "$artefacts/quillmark-window-192dpi.png"
+photograph "$main" "$artefacts/quillmark-window-192dpi.png"
 [ "$(identify -format '%wx%h' "$artefacts/quillmark-window-192dpi.png")" = "390x272" ] ||
     fail "the screenshot at 192 DPI is not 390x272"
 wmctrl -i -c "$main"
-wait_for 10 ended "$program_pid" || fail "the program at 192 DPI did not end"
+wait_for 30 ended "$program_pid" || fail "the program at 192 DPI did not end"
 
 step "beyond the file-size limit Convert shows a write error, the old output stays, the window goes on"
 printf '#!/bin/sh\nulimit -f 50\nexec "%s" "$@"\n' "$program" >"$work/limited"
@@ -155,7 +183,7 @@ dismiss_box_with Return "write error beyond the file-size limit"
 [ "$(cat "$docs/memo.pwd.rtf")" = "the old complete output" ] || fail "the old output was changed"
 [ -z "$(find "$docs" -maxdepth 1 -name '.*' -print -quit)" ] || fail "a hidden file was left behind"
 wmctrl -i -c "$main"
-wait_for 10 ended "$program_pid" || fail "the program under the file-size limit did not end"
+wait_for 30 ended "$program_pid" || fail "the program under the file-size limit did not end"
 
 step "the end of the session (SIGTERM, SIGHUP) ends it with exit code 0 too, dialog open or not"
 for signal in TERM HUP; do

@@ -1,13 +1,22 @@
-# Sourced by the shell tests: a private work folder, background processes ended on exit, and a
-# private X server.
+# shellcheck shell=bash
+# Sourced by the shell tests: a private work folder, background processes ended on exit, private
+# X and Wayland servers, and waits for events, each with a ceiling generous enough for a machine
+# whose disk is busy (which can hold a program for seconds), however quickly they come.
+
+# shellcheck source=scripts/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 
 work=$(mktemp -d)
 pids=()
 cleanup_hooks=()
+# Ends the background processes last first: a program before the servers it is connected to.
 cleanup() {
-    local hook pid
+    local hook i
     for hook in "${cleanup_hooks[@]}"; do "$hook" || true; done
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
@@ -26,33 +35,59 @@ require_tools() {
     done
 }
 
-# wait_for SECONDS COMMAND...: retries the command until it succeeds.
+# wait_for SECONDS COMMAND...: retries the command until it succeeds; fails after SECONDS.
 wait_for() {
     local deadline=$((SECONDS + $1))
     shift
     until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
     done
 }
 
-# Starts Xvfb on a free display number and points DISPLAY at it.
+# Starts Xvfb with a 1024x768 screen on a free display number and points DISPLAY at it.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
-        2>"$work/xvfb.log" &
-    pids+=($!)
-    wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    export DISPLAY=:$(cat "$work/display")
+    start_private_xvfb "$work" -screen 0 1024x768x24 -noreset || fail "no X server to test on"
+    pids+=("$xvfb_pid")
 }
+
+# Starts the openbox window manager on DISPLAY and waits until it manages the screen.
+start_window_manager() {
+    start_openbox "$work" || fail "no window manager to test with"
+    pids+=("$openbox_pid")
+}
+
+# holds PID FILE: the process has FILE open.
+holds() {
+    local file descriptor
+    file=$(realpath "$2")
+    for descriptor in "/proc/$1/fd/"*; do
+        if [ "$(readlink "$descriptor")" = "$file" ]; then
+            return 0
+        fi
+    done
+    return 1
+}
+
+# finished_with PID DOCUMENT: the program has finished converting DOCUMENT, whether it wrote the
+# output or failed: it holds a document from Open until its conversion ends, writes the output
+# under a name of its own and names it only once complete, then goes back to its event loop.
+finished_with() { ! holds "$1" "$2" && is_idle "$1"; }
 
 # Starts weston's headless compositor (no screen, no seat) on a socket of its own and points
 # WAYLAND_DISPLAY at it. Needs XDG_RUNTIME_DIR.
 start_weston() {
-    local socket=quillmark-test-$$
+    local socket=quillmark-test-$$ weston deadline=$((SECONDS + 30))
     weston --backend=headless-backend.so --socket="$socket" --idle-time=0 --no-config \
         >"$work/weston.log" 2>&1 &
-    pids+=($!)
-    wait_for 10 test -S "$XDG_RUNTIME_DIR/$socket" || fail "weston did not start: $(cat "$work/weston.log")"
+    weston=$!
+    pids+=("$weston")
+    until [ -S "$XDG_RUNTIME_DIR/$socket" ]; do
+        if ! kill -0 "$weston" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+            fail "weston did not start: $(cat "$work/weston.log")"
+        fi
+        sleep 0.05
+    done
     export WAYLAND_DISPLAY=$socket
 }
 
