@@ -9,7 +9,9 @@ shell_scripts() {
     while IFS= read -r -d '' file; do
         case $file in
         *.sh) printf '%s\0' "$file" ;;
-        *) head -n1 "$file" 2>/dev/null | grep -qE '^#!.*\b(ba)?sh\b' && printf '%s\0' "$file" ;;
+        *) if head -n1 "$file" 2>/dev/null | grep -qE '^#!.*\b(ba)?sh\b'; then
+            printf '%s\0' "$file"
+        fi ;;
         esac
     done < <(git ls-files -z)
 }
