@@ -7,6 +7,14 @@
 # How long a server is given to come up; generous, since a loaded disk can hold it for seconds.
 x_start_seconds=30
 
+# give_up_start NAME PID LOG WHY: ends a server that did not come up and says why, with its log.
+give_up_start() {
+    kill "$2" 2>/dev/null || true
+    wait "$2" 2>/dev/null || true
+    echo "$1 did not start$4; it said:" >&2
+    sed 's/^/    /' "$3" >&2
+}
+
 # start_private_xvfb FOLDER [XVFB OPTION...]: starts Xvfb on a display number it picks itself,
 # with its log in FOLDER/xvfb.log; exports DISPLAY and sets xvfb_pid. Returns 1, with a message
 # on stderr and no server left behind, when Xvfb ends or is not ready within the time allowed.
@@ -19,15 +27,11 @@ start_private_xvfb() {
     until [ -s "$folder/xvfb.display" ]; do
         if ! kill -0 "$xvfb_pid" 2>/dev/null; then
             wait "$xvfb_pid" || status=$?
-            echo "Xvfb did not start: it ended with exit status $status, saying:" >&2
-            sed 's/^/    /' "$folder/xvfb.log" >&2
+            give_up_start Xvfb "$xvfb_pid" "$folder/xvfb.log" ": it ended with exit status $status"
             return 1
         fi
         if [ "$SECONDS" -ge "$deadline" ]; then
-            kill "$xvfb_pid" 2>/dev/null || true
-            wait "$xvfb_pid" 2>/dev/null || true
-            echo "Xvfb did not start within $x_start_seconds s; it said:" >&2
-            sed 's/^/    /' "$folder/xvfb.log" >&2
+            give_up_start Xvfb "$xvfb_pid" "$folder/xvfb.log" " within $x_start_seconds s"
             return 1
         fi
         sleep 0.05
@@ -45,10 +49,8 @@ start_openbox() {
     openbox_pid=$!
     until wmctrl -m >/dev/null 2>&1; do
         if ! kill -0 "$openbox_pid" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
-            kill "$openbox_pid" 2>/dev/null || true
-            wait "$openbox_pid" 2>/dev/null || true
-            echo "openbox did not start on $DISPLAY within $x_start_seconds s; it said:" >&2
-            sed 's/^/    /' "$folder/openbox.log" >&2
+            give_up_start openbox "$openbox_pid" "$folder/openbox.log" \
+                " on $DISPLAY within $x_start_seconds s"
             return 1
         fi
         sleep 0.05
@@ -65,5 +67,25 @@ is_idle() {
         [ "$look" = first ] || sleep 0.05
         grep -Eq '^(poll_schedule_timeout|do_sys_poll|do_select|do_epoll_wait|ep_poll)' \
             "/proc/$1/wchan" 2>/dev/null || return 1
+    done
+}
+
+# wait_for SECONDS COMMAND...: retries the command until it succeeds; fails after SECONDS.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+# stop_newest_first PID...: ends the processes last started first, a program before the servers
+# it is connected to, so that none of them reports the loss of another.
+stop_newest_first() {
+    local i pids=("$@")
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
     done
 }

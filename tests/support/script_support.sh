@@ -9,14 +9,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 work=$(mktemp -d)
 pids=()
 cleanup_hooks=()
-# Ends the background processes last first: a program before the servers it is connected to.
 cleanup() {
-    local hook i
+    local hook
     for hook in "${cleanup_hooks[@]}"; do "$hook" || true; done
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
+    stop_newest_first "${pids[@]}"
     wait 2>/dev/null || true
     rm -rf "$work"
 }
@@ -32,16 +28,6 @@ require_tools() {
     local tool
     for tool in "$@"; do
         command -v "$tool" >/dev/null || fail "missing tool: $tool (./test installs it)"
-    done
-}
-
-# wait_for SECONDS COMMAND...: retries the command until it succeeds; fails after SECONDS.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.05
     done
 }
 
