@@ -1,5 +1,7 @@
 #include "SourceOperations.h"
 
+#include "FileIO.h"
+
 #include <array>
 
 namespace Unit1 {
@@ -23,9 +25,7 @@ void RequireUnchanged(TFileStream& source) {
 std::string OutputPathFor(const std::string& source, const std::string& outputFolder) {
     if (outputFolder.empty())
         return source + ".rtf";
-    const auto slash = source.find_last_of('/');
-    const std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
-    return outputFolder + (outputFolder.ends_with('/') ? "" : "/") + name + ".rtf";
+    return platform::io::pathInFolder(outputFolder, platform::io::fileNameOf(source) + ".rtf");
 }
 
 void TSourceOperations::Open(const std::string& path) {

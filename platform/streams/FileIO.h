@@ -1,17 +1,22 @@
 #pragma once
 
-// Thin POSIX file layer: every call that can be interrupted is retried, and errno becomes a
-// std::error_code the moment a call fails, so nothing later can clobber it.
+// The file layer under the streams, one implementation per system (Unix/, Windows/) behind this
+// one interface. Paths are UTF-8 everywhere; an error becomes a std::error_code the moment a
+// call fails, so nothing later can clobber it.
 
-#include <cerrno>
-#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
 
 namespace platform::io {
 
-// Conditions that have no errno of their own, or whose errno text would tell a user nothing.
+// An open file: a descriptor on Unix, a HANDLE on Windows; both fit, and both use -1 for none.
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle noFile = -1;
+
+// Conditions that have no system error of their own, or whose system text would tell a user
+// nothing.
 enum class FileError {
     InUse = 1,         // another open of the file holds its lock
     NotRegularFile,    // a pipe, socket or device where a file was wanted
@@ -20,18 +25,6 @@ enum class FileError {
 };
 const std::error_category& fileErrorCategory() noexcept;
 std::error_code make_error_code(FileError e) noexcept;
-
-std::error_code lastError();
-
-// Runs call until it fails with something other than EINTR.
-template <typename Call>
-auto retryAfterSignal(Call call) {
-    decltype(call()) result;
-    do {
-        result = call();
-    } while (result == -1 && errno == EINTR);
-    return result;
-}
 
 // How much a transfer moved, and why it stopped short when it did. A read that stops at the end
 // of the file has no error.
@@ -42,11 +35,18 @@ struct Transfer {
 
 // Reads up to count bytes, looping over short reads; stops early only at end of file or on an
 // error.
-Transfer readFull(int fd, void* buffer, std::int64_t count);
+Transfer readFull(FileHandle file, void* buffer, std::int64_t count);
 
 // Writes count bytes, looping over short writes; stops early only on an error (no space, file
 // too large, I/O error).
-Transfer writeFull(int fd, const void* buffer, std::int64_t count);
+Transfer writeFull(FileHandle file, const void* buffer, std::int64_t count);
+
+enum class SeekFrom { Beginning, Current, End };
+// Returns the new position, or -1 when the file cannot be positioned there.
+std::int64_t seekFile(FileHandle file, std::int64_t offset, SeekFrom from);
+
+// The size of a regular file; nothing for anything else.
+std::optional<std::int64_t> regularFileSize(FileHandle file);
 
 // What tells whether an open file was changed: its size and its change time.
 struct FileVersion {
@@ -54,7 +54,7 @@ struct FileVersion {
     std::int64_t changeTimeNs = 0;
     bool operator==(const FileVersion&) const = default;
 };
-std::error_code readFileVersion(int fd, FileVersion& version);
+std::error_code readFileVersion(FileHandle file, FileVersion& version);
 
 // What opening a file for reading learns of it anyway.
 struct OpenedFileStatus {
@@ -62,21 +62,45 @@ struct OpenedFileStatus {
     unsigned permissions = 0;
 };
 
-// Opens an existing regular file read-only and locks it, exclusively where the file system
-// allows it. Pipes, sockets, devices and folders are refused before they are opened.
-std::error_code openFileForRead(const std::string& path, int& fd, OpenedFileStatus& opened);
+// Opens an existing regular file read-only and holds it exclusively: on Windows with no
+// sharing at all, on Unix with a lock that every other open of this program respects, where the
+// file system allows it. Pipes, sockets, devices and folders are refused before they are
+// opened.
+std::error_code openFileForRead(const std::string& path, FileHandle& file,
+                                OpenedFileStatus& opened);
+
+// Which file a name leads to, the name itself when it is a link; two names of one file (hard
+// links) compare equal.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t index = 0;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identifyFile(const std::string& path);
+
+// Why path cannot serve as a folder to write into: missing, not a folder; none when it can.
+std::error_code checkFolder(const std::string& path);
+
+// The path made absolute against the current folder, with "." and ".." resolved by the text
+// alone: links are left as the user named them.
+std::string fullPathName(const std::string& path);
+
+// The last part of path, after its last separator.
+std::string fileNameOf(const std::string& path);
+// name inside folder.
+std::string pathInFolder(const std::string& folder, const std::string& name);
 
 // The system's description of an error, trimmed for use inside a sentence: no trailing spaces,
 // control characters or full stops.
 std::string describeError(std::error_code error);
 
-// Closes fd and reports what the close reported: on network file systems a write that failed
+// Closes file and reports what the close reported: on network file systems a write that failed
 // in the background is only known here.
-std::error_code closeFileChecked(int fd);
-void closeFile(int fd) noexcept;
+std::error_code closeFileChecked(FileHandle file);
+void closeFile(FileHandle file) noexcept;
 
-// A write beyond the file-size limit then fails with EFBIG, which the program reports, instead
-// of the whole process being killed part way.
+// A write beyond the file-size limit then fails with an error that the program reports, instead
+// of the whole process being killed part way (Unix; nothing to do on Windows).
 void ignoreFileSizeLimitSignal();
 
 } // namespace platform::io

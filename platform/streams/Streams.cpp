@@ -3,46 +3,32 @@
 #include "FileIO.h"
 #include "OutputFile.h"
 
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace platform {
 namespace {
-
-// Absolute against the current folder, "." and ".." resolved by the text alone: symlinks are
-// left as the user named them.
-std::string expandFileName(const std::string& fileName) {
-    std::error_code ignored;
-    std::filesystem::path absolute = std::filesystem::absolute(fileName, ignored);
-    return (absolute.empty() ? std::filesystem::path(fileName) : absolute)
-        .lexically_normal()
-        .string();
-}
 
 TFileVersion versionFrom(const io::FileVersion& version) {
     return {version.size, version.changeTimeNs};
 }
 
-int whence(TSeekOrigin origin) {
+io::SeekFrom seekFrom(TSeekOrigin origin) {
     switch (origin) {
     case TSeekOrigin::soBeginning:
-        return SEEK_SET;
+        return io::SeekFrom::Beginning;
     case TSeekOrigin::soCurrent:
-        return SEEK_CUR;
+        return io::SeekFrom::Current;
     case TSeekOrigin::soEnd:
-        return SEEK_END;
+        return io::SeekFrom::End;
     }
-    return SEEK_SET;
+    return io::SeekFrom::Beginning;
 }
 
 } // namespace
 
 EFileStreamError::EFileStreamError(const char* verb, const std::string& fileName,
                                    std::string reason)
-    : EStreamError(std::string("Cannot ") + verb + " file \"" + expandFileName(fileName) + "\". " +
-                   reason),
-      verb_(verb), fullPath_(expandFileName(fileName)), reason_(std::move(reason)) {}
+    : EStreamError(std::string("Cannot ") + verb + " file \"" + io::fullPathName(fileName) +
+                   "\". " + reason),
+      verb_(verb), fullPath_(io::fullPathName(fileName)), reason_(std::move(reason)) {}
 
 std::int64_t TStream::Size() {
     std::int64_t position = Position();
@@ -67,7 +53,7 @@ TFileStream::TFileStream(std::string fileName, TFileMode mode, const TCreateOpti
         output_ = std::make_unique<io::OutputFile>();
         if (auto error = output_->create(fileName_, {options.Permissions, options.ReplaceExisting}))
             throw EFCreateError(fileName_, io::describeError(error));
-        handle_ = output_->fd();
+        handle_ = output_->handle();
     } else {
         io::OpenedFileStatus opened;
         if (auto error = io::openFileForRead(fileName_, handle_, opened))
@@ -89,7 +75,7 @@ void TFileStream::Commit() {
         throw EWriteError(error);
     if (auto error = output_->publish())
         throw EFCreateError(fileName_, io::describeError(error));
-    handle_ = -1;
+    handle_ = io::noFile;
 }
 
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
@@ -116,14 +102,13 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
                        (origin == TSeekOrigin::soBeginning && offset == position_);
     if (position_ >= 0 && stays)
         return position_;
-    position_ = ::lseek(handle_, offset, whence(origin));
+    position_ = io::seekFile(handle_, offset, seekFrom(origin));
     return position_;
 }
 
 std::int64_t TFileStream::Size() {
-    struct stat status {};
-    if (::fstat(handle_, &status) == 0 && S_ISREG(status.st_mode))
-        return status.st_size;
+    if (const auto size = io::regularFileSize(handle_))
+        return *size;
     return TStream::Size();
 }
 

@@ -158,7 +158,7 @@ private:
     void advance(const io::Transfer& transfer);
 
     std::string fileName_;
-    int handle_ = -1;
+    std::intptr_t handle_ = -1;              // the system's handle of the open file
     std::unique_ptr<io::OutputFile> output_; // fmCreate only; owns handle_
     std::error_code lastError_;
     unsigned permissions_ = 0666;

@@ -1,8 +1,10 @@
 #include "Progress.h"
 
+#include "Console.h"
+
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <string>
 
 using namespace std::chrono_literals;
 
@@ -14,7 +16,7 @@ Progress::~Progress() {
     watcher_.request_stop();
     watcher_.join();
     if (shown_)
-        std::fputs("\r\033[K", stderr);
+        platform::console::clearStatusLine();
 }
 
 void Progress::watch(std::stop_token stop) {
@@ -25,8 +27,10 @@ void Progress::watch(std::stop_token stop) {
         const std::int64_t done = done_.load(std::memory_order_relaxed);
         const int percent =
             total_ > 0 ? static_cast<int>(std::min<std::int64_t>(100, done * 100 / total_)) : 100;
-        std::fprintf(stderr, "\rquillmark-convert: %s: %3d%%", label_.c_str(), percent);
-        std::fflush(stderr);
+        const std::string shownPercent = std::to_string(percent);
+        platform::console::showStatusLine("quillmark-convert: " + label_ + ": " +
+                                          std::string(3 - shownPercent.size(), ' ') + shownPercent +
+                                          "%");
         shown_ = true;
         wake_.wait_for(lock, stop, 200ms, [] { return false; });
     }

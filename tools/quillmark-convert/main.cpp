@@ -1,25 +1,24 @@
 // quillmark-convert: the batch form of the window's Open and Convert, for many files at once.
 
+#include "Console.h"
 #include "FileIO.h"
 #include "Interruption.h"
 #include "Progress.h"
 #include "Quoting.h"
 #include "SourceOperations.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <getopt.h>
 #include <map>
 #include <new>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace {
+
+using platform::console::Channel;
+using platform::io::FileIdentity;
 
 constexpr char programName[] = "quillmark-convert";
 
@@ -33,42 +32,52 @@ struct Options {
 };
 
 void printHelp() {
-    std::printf(
-        "Usage: %s [OPTION]... FILE...\n"
-        "Convert Pocket PC Word documents to Rich Text Format.\n"
-        "\n"
-        "Each FILE that begins with \"{\\pwd\" is written to FILE.rtf beside it, with those\n"
-        "five bytes replaced by \"{\\rtf\" and every other byte unchanged. The output is\n"
-        "written aside and takes its name only once it is whole: an existing FILE.rtf is\n"
-        "replaced in one step, and stays as it was if the conversion fails or is\n"
-        "interrupted. A symbolic link, folder, pipe or device at the output's name is\n"
-        "refused; a new output takes FILE's permissions, a replaced one keeps its own.\n"
-        "\n"
-        "  -d, --output-dir=DIR  write each output to DIR instead, as DIR/NAME.rtf\n"
-        "  -n, --no-clobber      skip a FILE whose output already exists; never replace\n"
-        "                          an output that appears meanwhile\n"
-        "  -q, --quiet           show no progress and no note of skipped files\n"
-        "      --help            display this help and exit\n"
-        "      --version         output version information and exit\n"
-        "\n"
-        "Exit status: 0 if every FILE was converted (or skipped with -n), 1 if any was\n"
-        "not, 2 on a usage error, 128+N when stopped by signal N (SIGINT, SIGTERM, SIGHUP).\n",
-        programName);
+    platform::console::write(
+        Channel::Output,
+        std::string("Usage: ") + programName +
+            " [OPTION]... FILE...\n"
+            "Convert Pocket PC Word documents to Rich Text Format.\n"
+            "\n"
+            "Each FILE that begins with \"{\\pwd\" is written to FILE.rtf beside it, with those\n"
+            "five bytes replaced by \"{\\rtf\" and every other byte unchanged. The output is\n"
+            "written aside and takes its name only once it is whole: an existing FILE.rtf is\n"
+            "replaced in one step, and stays as it was if the conversion fails or is\n"
+            "interrupted. A symbolic link, folder, pipe or device at the output's name is\n"
+            "refused; a new output takes FILE's permissions, a replaced one keeps its own.\n"
+            "\n"
+            "  -d, --output-dir=DIR  write each output to DIR instead, as DIR/NAME.rtf\n"
+            "  -n, --no-clobber      skip a FILE whose output already exists; never replace\n"
+            "                          an output that appears meanwhile\n"
+            "  -q, --quiet           show no progress and no note of skipped files\n"
+            "      --help            display this help and exit\n"
+            "      --version         output version information and exit\n"
+            "\n"
+            "Exit status: 0 if every FILE was converted (or skipped with -n), 1 if any was\n"
+            "not, 2 on a usage error, 128+N when stopped by signal N (SIGINT, SIGTERM, SIGHUP;\n"
+            "on Windows Ctrl+C as SIGINT, 2, and Ctrl+Break as SIGBREAK, 21).\n");
 }
 
 void report(const std::string& text) {
-    std::fprintf(stderr, "%s: %s\n", programName, text.c_str());
+    platform::console::write(Channel::Error, std::string(programName) + ": " + text + "\n");
 }
 
 int usageFailure(const char* problem) {
     if (problem)
         report(problem);
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", programName);
+    platform::console::write(Channel::Error, std::string("Try '") + programName +
+                                                 " --help' for more information.\n");
     return usageError;
 }
 
 // Returns the exit status to end with at once, or nothing to go on and convert.
-std::optional<int> parseOptions(int argc, char** argv, Options& options) {
+std::optional<int> parseOptions(std::vector<std::string> arguments, Options& options) {
+    // getopt_long takes the arguments as main receives them: the program's name first.
+    std::string name = programName;
+    std::vector<char*> argv{name.data()};
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(argv.size() - 1);
     enum { helpOption = 256, versionOption };
     static const option longOptions[] = {{"output-dir", required_argument, nullptr, 'd'},
                                          {"no-clobber", no_argument, nullptr, 'n'},
@@ -77,7 +86,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
                                          {"version", no_argument, nullptr, versionOption},
                                          {nullptr, 0, nullptr, 0}};
     int choice;
-    while ((choice = getopt_long(argc, argv, "d:nq", longOptions, nullptr)) != -1) {
+    while ((choice = getopt_long(argc, argv.data(), "d:nq", longOptions, nullptr)) != -1) {
         switch (choice) {
         case 'd':
             if (*optarg == '\0')
@@ -94,13 +103,14 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
             printHelp();
             return allConverted;
         case versionOption:
-            std::printf("%s %s\n", programName, QUILLMARK_VERSION);
+            platform::console::write(Channel::Output,
+                                     std::string(programName) + " " + QUILLMARK_VERSION + "\n");
             return allConverted;
         default: // getopt_long has already said what was wrong
             return usageFailure(nullptr);
         }
     }
-    options.files.assign(argv + optind, argv + argc);
+    options.files.assign(argv.begin() + optind, argv.begin() + argc);
     if (options.files.empty())
         return usageFailure("missing file operand");
     return std::nullopt;
@@ -108,15 +118,13 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
 
 // A folder that is not one fails every file alike: said once, before any file is touched.
 bool checkOutputFolder(const std::string& folder) {
-    struct stat status {};
     if (folder.empty())
         return true;
-    const int error = ::stat(folder.c_str(), &status) != 0 ? errno
-                      : S_ISDIR(status.st_mode)            ? 0
-                                                           : ENOTDIR;
-    if (error != 0)
-        report("output folder " + quoteFileNameAlways(folder) + ": " + std::strerror(error));
-    return error == 0;
+    const std::error_code error = platform::io::checkFolder(folder);
+    if (error)
+        report("output folder " + quoteFileNameAlways(folder) + ": " +
+               platform::io::describeError(error));
+    return !error;
 }
 
 // A path inside a message stays in its double quotes while it prints as itself; otherwise it
@@ -133,17 +141,8 @@ std::string withCause(const std::string& message, std::error_code cause) {
     return cause ? message + " (" + cause.message() + ")" : message;
 }
 
-struct FileIdentity {
-    dev_t device;
-    ino_t inode;
-    auto operator<=>(const FileIdentity&) const = default;
-};
-
 std::optional<FileIdentity> identityOf(const std::string& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0)
-        return std::nullopt;
-    return FileIdentity{status.st_dev, status.st_ino};
+    return platform::io::identifyFile(path);
 }
 
 class Batch {
@@ -204,7 +203,7 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
         }
     }
     std::optional<Progress> progress;
-    if (!options_.quiet && ::isatty(STDERR_FILENO)) {
+    if (!options_.quiet && platform::console::isTerminal(Channel::Error)) {
         try {
             progress.emplace(label, operations.SourceStream->Size());
         } catch (const std::system_error&) {
@@ -216,7 +215,7 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
                                           [&](std::int64_t copied) {
                                               if (progress)
                                                   progress->Update(copied);
-                                              stopIfInterrupted();
+                                              platform::stopIfInterrupted();
                                           }};
     operations.Convert([&](const std::string& text) { refusal = text; }, convertOptions);
     progress.reset();
@@ -232,8 +231,8 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
 // Standard output is checked at the end, so that a full disk or a closed pipe there is a
 // failure rather than lost text.
 int closeStandardOutput(int status) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0) {
-        report(std::string("write error: ") + std::strerror(errno));
+    if (const std::error_code error = platform::console::closeOutput()) {
+        report("write error: " + platform::io::describeError(error));
         return status == allConverted ? someNotConverted : status;
     }
     return status;
@@ -241,19 +240,19 @@ int closeStandardOutput(int status) {
 
 int run(int argc, char** argv) {
     Options options;
-    if (auto status = parseOptions(argc, argv, options))
+    if (auto status = parseOptions(platform::console::arguments(argc, argv), options))
         return *status;
     if (!checkOutputFolder(options.outputFolder))
         return someNotConverted;
     Batch batch(options);
     int status = allConverted;
     for (const std::string& file : options.files) {
-        if (interruption())
+        if (platform::interruption())
             break;
         if (!batch.convertFile(file))
             status = someNotConverted;
     }
-    if (int signal = interruption())
+    if (int signal = platform::interruption())
         return 128 + signal;
     return status;
 }
@@ -262,6 +261,6 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     platform::io::ignoreFileSizeLimitSignal();
-    catchInterruptions();
+    platform::catchInterruptions();
     return closeStandardOutput(run(argc, argv));
 }

@@ -1,32 +1,17 @@
 #include "FileIO.h"
 
+#include "SystemCalls.h"
+
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::io {
 namespace {
-
-class FileErrorCategory : public std::error_category {
-public:
-    const char* name() const noexcept override { return "file"; }
-    std::string message(int value) const override {
-        switch (static_cast<FileError>(value)) {
-        case FileError::InUse:
-            return "The file is in use";
-        case FileError::NotRegularFile:
-            return "Not a regular file";
-        case FileError::SymbolicLink:
-            return "Is a symbolic link";
-        case FileError::ReplacedMeanwhile:
-            return "Another program put a file of that name there meanwhile";
-        }
-        return "Unknown file error";
-    }
-};
 
 // Folders get the system's own "is a directory"; pipes, sockets and devices one clear text.
 std::error_code checkRegularFile(const struct stat& status) {
@@ -81,93 +66,126 @@ Transfer transferFull(std::int64_t count, Move move) {
     return transfer;
 }
 
+int whence(SeekFrom from) {
+    switch (from) {
+    case SeekFrom::Beginning:
+        return SEEK_SET;
+    case SeekFrom::Current:
+        return SEEK_CUR;
+    case SeekFrom::End:
+        return SEEK_END;
+    }
+    return SEEK_SET;
+}
+
 } // namespace
 
-const std::error_category& fileErrorCategory() noexcept {
-    static const FileErrorCategory category;
-    return category;
-}
-
-std::error_code make_error_code(FileError e) noexcept {
-    return {static_cast<int>(e), fileErrorCategory()};
-}
-
-std::error_code lastError() {
-    return {errno, std::generic_category()};
-}
-
-std::error_code openFileForRead(const std::string& path, int& fd, OpenedFileStatus& opened) {
-    fd = -1;
+std::error_code openFileForRead(const std::string& path, FileHandle& file,
+                                OpenedFileStatus& opened) {
+    file = noFile;
     // Look before opening: opening a device can have effects of its own.
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
         return lastError();
     if (auto error = checkRegularFile(status))
         return error;
-    int descriptor = retryAfterSignal(
+    int fd = retryAfterSignal(
         [&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
-    if (descriptor < 0)
+    if (fd < 0)
         return lastError();
     // The name may have been swapped for something else since the look.
-    std::error_code error =
-        ::fstat(descriptor, &status) == 0 ? checkRegularFile(status) : lastError();
+    std::error_code error = ::fstat(fd, &status) == 0 ? checkRegularFile(status) : lastError();
     if (!error)
-        error = lockSource(descriptor);
+        error = lockSource(fd);
     if (error) {
-        closeFile(descriptor);
+        ::close(fd);
         return error;
     }
-    fd = descriptor;
+    file = fd;
     opened.permissions = status.st_mode & 07777;
     opened.version = versionOf(status);
     return {};
 }
 
-Transfer readFull(int fd, void* buffer, std::int64_t count) {
+Transfer readFull(FileHandle file, void* buffer, std::int64_t count) {
     auto* bytes = static_cast<char*>(buffer);
-    return transferFull(
-        count, [&](std::int64_t done, size_t chunk) { return ::read(fd, bytes + done, chunk); });
+    return transferFull(count, [&](std::int64_t done, size_t chunk) {
+        return ::read(descriptor(file), bytes + done, chunk);
+    });
 }
 
-Transfer writeFull(int fd, const void* buffer, std::int64_t count) {
+Transfer writeFull(FileHandle file, const void* buffer, std::int64_t count) {
     const auto* bytes = static_cast<const char*>(buffer);
-    Transfer transfer = transferFull(
-        count, [&](std::int64_t done, size_t chunk) { return ::write(fd, bytes + done, chunk); });
+    Transfer transfer = transferFull(count, [&](std::int64_t done, size_t chunk) {
+        return ::write(descriptor(file), bytes + done, chunk);
+    });
     // A write that accepts nothing without an error has found no room.
     if (transfer.moved < count && !transfer.error)
         transfer.error = std::make_error_code(std::errc::no_space_on_device);
     return transfer;
 }
 
-std::error_code readFileVersion(int fd, FileVersion& version) {
+std::int64_t seekFile(FileHandle file, std::int64_t offset, SeekFrom from) {
+    return ::lseek(descriptor(file), offset, whence(from));
+}
+
+std::optional<std::int64_t> regularFileSize(FileHandle file) {
     struct stat status {};
-    if (::fstat(fd, &status) != 0)
+    if (::fstat(descriptor(file), &status) == 0 && S_ISREG(status.st_mode))
+        return status.st_size;
+    return std::nullopt;
+}
+
+std::error_code readFileVersion(FileHandle file, FileVersion& version) {
+    struct stat status {};
+    if (::fstat(descriptor(file), &status) != 0)
         return lastError();
     version = versionOf(status);
     return {};
 }
 
-std::string describeError(std::error_code error) {
-    std::string text = error.message();
-    auto isTrailingJunk = [](unsigned char c) {
-        return c == ' ' || c == '.' || c < 0x20 || c == 0x7f;
-    };
-    while (!text.empty() && isTrailingJunk(static_cast<unsigned char>(text.back())))
-        text.pop_back();
-    return text;
+std::optional<FileIdentity> identifyFile(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino};
 }
 
-std::error_code closeFileChecked(int fd) {
+std::error_code checkFolder(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return lastError();
+    if (!S_ISDIR(status.st_mode))
+        return std::make_error_code(std::errc::not_a_directory);
+    return {};
+}
+
+std::string fullPathName(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    return (absolute.empty() ? std::filesystem::path(path) : absolute).lexically_normal().string();
+}
+
+std::string fileNameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string pathInFolder(const std::string& folder, const std::string& name) {
+    return folder + (folder.ends_with('/') ? "" : "/") + name;
+}
+
+std::error_code closeFileChecked(FileHandle file) {
     // Never retried: on Linux the descriptor is gone even when close() reports EINTR, and then
     // nothing was lost.
-    if (::close(fd) != 0 && errno != EINTR)
+    if (::close(descriptor(file)) != 0 && errno != EINTR)
         return lastError();
     return {};
 }
 
-void closeFile(int fd) noexcept {
-    if (fd >= 0)
-        ::close(fd);
+void closeFile(FileHandle file) noexcept {
+    if (file >= 0)
+        ::close(descriptor(file));
 }
 
 void ignoreFileSizeLimitSignal() {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 
+namespace platform {
 namespace {
 
 std::atomic<int> received{0};
@@ -31,3 +32,5 @@ void stopIfInterrupted() {
     if (interruption() != 0)
         throw Interrupted();
 }
+
+} // namespace platform

@@ -1,6 +1,6 @@
 #include "OutputFile.h"
 
-#include "FileIO.h"
+#include "SystemCalls.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,6 +10,7 @@
 #include <map>
 #include <random>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -70,14 +71,60 @@ std::string parentFolder(const std::string& path) {
 
 } // namespace
 
-OutputFile::~OutputFile() {
+class OutputFile::Impl {
+public:
+    ~Impl();
+    std::error_code create(const std::string& path, const OutputOptions& options);
+    FileHandle handle() const { return temporary_; }
+    std::error_code finishWriting();
+    std::error_code publish();
+
+private:
+    std::error_code openExisting(const std::string& path, const struct stat& named);
+    std::error_code createTemporary(unsigned permissions);
+    std::error_code createNamedTemporary(unsigned permissions);
+    std::error_code nameUnnamedTemporary(const std::string& name);
+    std::error_code replaceExisting();
+    std::error_code publishNew();
+    std::string hiddenName() const;
+    std::string inFolder(const std::string& name) const;
+
+    // Every step names its file by path rather than relative to an open folder: a folder
+    // descriptor would cost two more system calls a file, a tenth of the time of a small one.
+    std::string path_;   // the output
+    std::string folder_; // its folder
+    std::string name_;   // its name in that folder
+    bool replaceAllowed_ = true;
+    int existing_ = -1; // the output being replaced, held locked until the end
+    struct stat existingStatus_ {};
+    int temporary_ = -1;        // the new content
+    std::string temporaryName_; // its hidden name, when it has one
+    bool published_ = false;
+};
+
+OutputFile::OutputFile() : impl_(std::make_unique<Impl>()) {}
+OutputFile::~OutputFile() = default;
+std::error_code OutputFile::create(const std::string& path, const OutputOptions& options) {
+    return impl_->create(path, options);
+}
+FileHandle OutputFile::handle() const {
+    return impl_->handle();
+}
+std::error_code OutputFile::finishWriting() {
+    return impl_->finishWriting();
+}
+std::error_code OutputFile::publish() {
+    return impl_->publish();
+}
+
+OutputFile::Impl::~Impl() {
     closeFile(temporary_);
     if (!published_ && !temporaryName_.empty())
         ::unlink(inFolder(temporaryName_).c_str());
     closeFile(existing_);
 }
 
-std::error_code OutputFile::create(const std::string& path, const OutputOptions& options) {
+std::error_code OutputFile::Impl::create(const std::string& path, const OutputOptions& options) {
     replaceAllowed_ = options.replaceExisting;
     const auto slash = path.find_last_of('/');
     name_ = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -113,7 +160,7 @@ std::error_code OutputFile::create(const std::string& path, const OutputOptions&
     return {};
 }
 
-std::error_code OutputFile::openExisting(const std::string& path, const struct stat& named) {
+std::error_code OutputFile::Impl::openExisting(const std::string& path, const struct stat& named) {
     // Read and write, so that a read-only output is refused as before; non-blocking, so that
     // nothing put there since the look can hang the open.
     existing_ = retryAfterSignal([&] {
@@ -130,7 +177,7 @@ std::error_code OutputFile::openExisting(const std::string& path, const struct s
     return {};
 }
 
-std::error_code OutputFile::createTemporary(unsigned permissions) {
+std::error_code OutputFile::Impl::createTemporary(unsigned permissions) {
     if (canLinkUnnamedFiles()) {
         temporary_ = retryAfterSignal(
             [&] { return ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, permissions); });
@@ -142,7 +189,7 @@ std::error_code OutputFile::createTemporary(unsigned permissions) {
     return createNamedTemporary(permissions);
 }
 
-std::error_code OutputFile::createNamedTemporary(unsigned permissions) {
+std::error_code OutputFile::Impl::createNamedTemporary(unsigned permissions) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = hiddenName();
         temporary_ = retryAfterSignal([&] {
@@ -161,7 +208,7 @@ std::error_code OutputFile::createNamedTemporary(unsigned permissions) {
 }
 
 // ".<output name>.<random>": hidden in listings, and plainly what it is if ever seen.
-std::string OutputFile::hiddenName() const {
+std::string OutputFile::Impl::hiddenName() const {
     static constexpr char letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static thread_local std::mt19937_64 random{std::random_device{}()};
@@ -171,7 +218,7 @@ std::string OutputFile::hiddenName() const {
     return "." + name_.substr(0, NAME_MAX - 1 - suffix.size()) + suffix;
 }
 
-std::error_code OutputFile::finishWriting() {
+std::error_code OutputFile::Impl::finishWriting() {
     if (!temporaryName_.empty() || temporary_ < 0) {
         std::error_code error = closeFileChecked(temporary_);
         temporary_ = -1;
@@ -188,7 +235,7 @@ std::error_code OutputFile::finishWriting() {
     return closeFileChecked(duplicate);
 }
 
-std::error_code OutputFile::publish() {
+std::error_code OutputFile::Impl::publish() {
     std::error_code error = existing_ >= 0 ? replaceExisting() : publishNew();
     if (!error) {
         published_ = true;
@@ -198,7 +245,7 @@ std::error_code OutputFile::publish() {
     return error;
 }
 
-std::error_code OutputFile::nameUnnamedTemporary(const std::string& name) {
+std::error_code OutputFile::Impl::nameUnnamedTemporary(const std::string& name) {
     const std::string self = "/proc/self/fd/" + std::to_string(temporary_);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, inFolder(name).c_str(), AT_SYMLINK_FOLLOW) != 0)
         return lastError();
@@ -208,7 +255,7 @@ std::error_code OutputFile::nameUnnamedTemporary(const std::string& name) {
 // The old output and the new one trade names in one step, and the old one is then removed.
 // Unlike a rename over the old file, this does not make ext4 write the new file's data out at
 // once (its guard against empty files after a crash), which would cost more than the copy.
-std::error_code OutputFile::replaceExisting() {
+std::error_code OutputFile::Impl::replaceExisting() {
     struct stat named {};
     if (::lstat(path_.c_str(), &named) != 0 || !sameFile(named, existingStatus_))
         return FileError::ReplacedMeanwhile;
@@ -238,7 +285,7 @@ std::error_code OutputFile::replaceExisting() {
 
 // A new output never replaces a file that appeared at its name meanwhile: that fails with
 // "File exists" and the other file stays.
-std::error_code OutputFile::publishNew() {
+std::error_code OutputFile::Impl::publishNew() {
     if (temporaryName_.empty())
         return nameUnnamedTemporary(name_);
     const std::string temporary = inFolder(temporaryName_);
@@ -263,7 +310,7 @@ std::error_code OutputFile::publishNew() {
     return {};
 }
 
-std::string OutputFile::inFolder(const std::string& name) const {
+std::string OutputFile::Impl::inFolder(const std::string& name) const {
     return folder_ + "/" + name;
 }
 

@@ -1,0 +1,44 @@
+#include "Console.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+namespace platform::console {
+namespace {
+
+std::FILE* streamOf(Channel channel) {
+    return channel == Channel::Output ? stdout : stderr;
+}
+
+} // namespace
+
+void write(Channel channel, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), streamOf(channel));
+}
+
+bool isTerminal(Channel channel) {
+    return ::isatty(channel == Channel::Output ? STDOUT_FILENO : STDERR_FILENO) == 1;
+}
+
+void showStatusLine(std::string_view text) {
+    std::fputc('\r', stderr);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+void clearStatusLine() {
+    std::fputs("\r\033[K", stderr);
+}
+
+std::error_code closeOutput() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0)
+        return {errno, std::generic_category()};
+    return {};
+}
+
+std::vector<std::string> arguments(int argc, char** argv) {
+    return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
+} // namespace platform::console
