@@ -23,8 +23,18 @@ endif()
 # calls, stack protection, and read-only relocations. Left out of sanitizer builds, which check
 # more, and of unoptimised ones, where the checked calls do not exist.
 option(QUILLMARK_HARDENING "Build with Debian's hardening flags" ON)
-if(QUILLMARK_HARDENING AND NOT QUILLMARK_SANITIZE)
+if(QUILLMARK_HARDENING AND WIN32)
+  # Windows' own: address-space randomisation (64-bit) and no execution from data pages.
+  add_compile_options(-fstack-protector-strong)
+  add_link_options(-fstack-protector-strong -Wl,--dynamicbase,--nxcompat,--high-entropy-va)
+elseif(QUILLMARK_HARDENING AND NOT QUILLMARK_SANITIZE)
   add_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-protection
     $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
   add_link_options(-Wl,-z,relro,-z,now)
+endif()
+
+# Windows: the wide (UTF-16) calls by default, Windows 10's declarations; nothing older is
+# called without a fallback.
+if(WIN32)
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 endif()

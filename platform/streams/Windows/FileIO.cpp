@@ -1,0 +1,188 @@
+#include "FileIO.h"
+
+#include "SystemErrors.h"
+#include "WideText.h"
+
+#include <algorithm>
+#include <windows.h>
+
+namespace platform::io {
+
+using windows::handleOf;
+using windows::lastError;
+using windows::win32Path;
+
+namespace {
+
+// ReadFile and WriteFile take a 32-bit count; a gigabyte at a time keeps well inside it.
+constexpr std::int64_t maxTransfer = 1 << 30;
+
+template <typename Move>
+Transfer transferFull(std::int64_t count, Move move) {
+    Transfer transfer;
+    while (transfer.moved < count) {
+        const auto chunk = static_cast<DWORD>(std::min(count - transfer.moved, maxTransfer));
+        DWORD moved = 0;
+        if (!move(transfer.moved, chunk, moved)) {
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_HANDLE_EOF && error != ERROR_BROKEN_PIPE)
+                transfer.error = windows::windowsError(error);
+            break;
+        }
+        if (moved == 0)
+            break;
+        transfer.moved += moved;
+    }
+    return transfer;
+}
+
+std::int64_t fromFileTime(const LARGE_INTEGER& time) {
+    return time.QuadPart * 100; // 100-ns ticks
+}
+
+} // namespace
+
+std::error_code openFileForRead(const std::string& path, FileHandle& file,
+                                OpenedFileStatus& opened) {
+    file = noFile;
+    // Look before opening: opening a device can have effects of its own.
+    if (windows::namesDevice(path))
+        return FileError::NotRegularFile;
+    // No sharing at all: while it is held, no program, this one included, can open the file
+    // again, by this name or another (a hard link), for reading or writing, or delete it.
+    HANDLE handle = ::CreateFileW(win32Path(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return lastError();
+    file = reinterpret_cast<FileHandle>(handle);
+    std::error_code error;
+    if (::GetFileType(handle) != FILE_TYPE_DISK)
+        error = FileError::NotRegularFile;
+    else
+        error = readFileVersion(file, opened.version);
+    if (error) {
+        closeFile(file);
+        file = noFile;
+        return error;
+    }
+    opened.permissions = 0666;
+    return {};
+}
+
+Transfer readFull(FileHandle file, void* buffer, std::int64_t count) {
+    auto* bytes = static_cast<char*>(buffer);
+    return transferFull(count, [&](std::int64_t done, DWORD chunk, DWORD& moved) {
+        return ::ReadFile(handleOf(file), bytes + done, chunk, &moved, nullptr);
+    });
+}
+
+Transfer writeFull(FileHandle file, const void* buffer, std::int64_t count) {
+    const auto* bytes = static_cast<const char*>(buffer);
+    Transfer transfer = transferFull(count, [&](std::int64_t done, DWORD chunk, DWORD& moved) {
+        return ::WriteFile(handleOf(file), bytes + done, chunk, &moved, nullptr);
+    });
+    if (transfer.moved < count && !transfer.error)
+        transfer.error = windows::windowsError(ERROR_DISK_FULL);
+    return transfer;
+}
+
+std::int64_t seekFile(FileHandle file, std::int64_t offset, SeekFrom from) {
+    const DWORD method = from == SeekFrom::Beginning ? FILE_BEGIN
+                         : from == SeekFrom::Current ? FILE_CURRENT
+                                                     : FILE_END;
+    LARGE_INTEGER distance{}, position{};
+    distance.QuadPart = offset;
+    if (!::SetFilePointerEx(handleOf(file), distance, &position, method))
+        return -1;
+    return position.QuadPart;
+}
+
+std::optional<std::int64_t> regularFileSize(FileHandle file) {
+    LARGE_INTEGER size{};
+    if (::GetFileType(handleOf(file)) != FILE_TYPE_DISK || !::GetFileSizeEx(handleOf(file), &size))
+        return std::nullopt;
+    return size.QuadPart;
+}
+
+std::error_code readFileVersion(FileHandle file, FileVersion& version) {
+    FILE_BASIC_INFO basic{};
+    LARGE_INTEGER size{};
+    if (!::GetFileInformationByHandleEx(handleOf(file), FileBasicInfo, &basic, sizeof basic) ||
+        !::GetFileSizeEx(handleOf(file), &size))
+        return lastError();
+    // The change time moves with every change of the content or of the file's information; a
+    // system that keeps none reports 0, and then the last write counts.
+    const LARGE_INTEGER& changed =
+        basic.ChangeTime.QuadPart != 0 ? basic.ChangeTime : basic.LastWriteTime;
+    version = {size.QuadPart, fromFileTime(changed)};
+    return {};
+}
+
+std::optional<FileIdentity> identifyFile(const std::string& path) {
+    // No access asked for, and every kind of sharing offered: this looks at a file that another
+    // open holds without disturbing it. Links are looked at themselves, not followed.
+    HANDLE handle = ::CreateFileW(
+        win32Path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = ::GetFileInformationByHandle(handle, &information);
+    ::CloseHandle(handle);
+    if (!known)
+        return std::nullopt;
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        std::uint64_t{information.nFileIndexHigh} << 32 |
+                            information.nFileIndexLow};
+}
+
+std::error_code checkFolder(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesW(win32Path(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return lastError();
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return windows::windowsError(ERROR_DIRECTORY);
+    return {};
+}
+
+std::string fullPathName(const std::string& path) {
+    const std::wstring wide = windows::toWide(path);
+    if (wide.starts_with(L"\\\\?\\"))
+        return path;
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0)
+            return path;
+        const bool fits = length < full.size();
+        full.resize(length);
+        if (fits)
+            return windows::toUtf8(full);
+    }
+}
+
+std::string fileNameOf(const std::string& path) {
+    const auto separator = path.find_last_of("/\\:");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+std::string pathInFolder(const std::string& folder, const std::string& name) {
+    const bool ends = folder.ends_with('/') || folder.ends_with('\\') || folder.ends_with(':');
+    return folder + (ends ? "" : "\\") + name;
+}
+
+std::error_code closeFileChecked(FileHandle file) {
+    if (!::CloseHandle(handleOf(file)))
+        return lastError();
+    return {};
+}
+
+void closeFile(FileHandle file) noexcept {
+    if (file != noFile)
+        ::CloseHandle(handleOf(file));
+}
+
+void ignoreFileSizeLimitSignal() {}
+
+} // namespace platform::io

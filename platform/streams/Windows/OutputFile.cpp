@@ -1,0 +1,238 @@
+#include "OutputFile.h"
+
+#include "SystemErrors.h"
+#include "WideText.h"
+
+#include <random>
+#include <vector>
+#include <windows.h>
+
+namespace platform::io {
+
+using windows::lastError;
+using windows::windowsError;
+
+namespace {
+
+// The information class of a rename with flags (Windows 10 1607 and later), which the
+// compiler's headers declare only for a newer target version than we build for.
+constexpr auto fileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// Names longer than this are refused by the file systems Windows writes to.
+constexpr size_t maxNameLength = 255;
+
+bool isReparsePoint(DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+std::optional<FileIdentity> identityOf(HANDLE handle, DWORD* attributes = nullptr) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(handle, &information))
+        return std::nullopt;
+    if (attributes)
+        *attributes = information.dwFileAttributes;
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        std::uint64_t{information.nFileIndexHigh} << 32 |
+                            information.nFileIndexLow};
+}
+
+// Gives the open file the name path (in the system's own form, \??\C:\...), in one step. With POSIX
+// semantics (Windows 10 1809 and later, on NTFS) a file that is open elsewhere, as the held old
+// output is, can be replaced too.
+bool renameOpenFile(HANDLE file, const std::wstring& path, DWORD flags, bool flagsAsEx) {
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + path.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    if (flagsAsEx)
+        rename->Flags = flags;
+    else
+        rename->ReplaceIfExists = (flags & FILE_RENAME_FLAG_REPLACE_IF_EXISTS) != 0;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(path.size() * sizeof(wchar_t));
+    std::copy(path.begin(), path.end(), rename->FileName);
+    return ::SetFileInformationByHandle(file, flagsAsEx ? fileRenameInfoEx : FileRenameInfo, rename,
+                                        static_cast<DWORD>(buffer.size()));
+}
+
+// Errors by which a system says that it has no renaming with POSIX semantics.
+bool isUnsupported(DWORD error) {
+    return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+           error == ERROR_INVALID_FUNCTION;
+}
+
+} // namespace
+
+class OutputFile::Impl {
+public:
+    ~Impl();
+    std::error_code create(const std::string& path, const OutputOptions& options);
+    FileHandle handle() const { return reinterpret_cast<FileHandle>(temporary_); }
+    std::error_code finishWriting();
+    std::error_code publish();
+
+private:
+    std::error_code openExisting();
+    std::error_code createTemporary();
+    std::error_code replaceExisting();
+    std::error_code publishNew();
+    std::wstring hiddenName() const;
+    // The output's path as the system's rename takes it: not \\?\C:\... but \??\C:\...
+    std::wstring systemPath() const { return L"\\??\\" + path_.substr(4); }
+
+    std::wstring path_;   // the output, in the \\?\ form
+    std::wstring folder_; // its folder, likewise
+    std::wstring name_;   // its name in that folder
+    bool replaceAllowed_ = true;
+    HANDLE existing_ = INVALID_HANDLE_VALUE; // the output being replaced, held until the end
+    FileIdentity existingIdentity_;
+    HANDLE temporary_ = INVALID_HANDLE_VALUE; // the new content, under a hidden name
+    bool published_ = false;
+};
+
+OutputFile::OutputFile() : impl_(std::make_unique<Impl>()) {}
+OutputFile::~OutputFile() = default;
+std::error_code OutputFile::create(const std::string& path, const OutputOptions& options) {
+    return impl_->create(path, options);
+}
+FileHandle OutputFile::handle() const {
+    return impl_->handle();
+}
+std::error_code OutputFile::finishWriting() {
+    return impl_->finishWriting();
+}
+std::error_code OutputFile::publish() {
+    return impl_->publish();
+}
+
+OutputFile::Impl::~Impl() {
+    if (temporary_ != INVALID_HANDLE_VALUE) {
+        if (!published_) {
+            // Deleted through its handle, so that nothing else that took the name meanwhile
+            // can be deleted in its place.
+            FILE_DISPOSITION_INFO disposition{TRUE};
+            ::SetFileInformationByHandle(temporary_, FileDispositionInfo, &disposition,
+                                         sizeof disposition);
+        }
+        ::CloseHandle(temporary_);
+    }
+    if (existing_ != INVALID_HANDLE_VALUE)
+        ::CloseHandle(existing_);
+}
+
+std::error_code OutputFile::Impl::create(const std::string& path, const OutputOptions& options) {
+    replaceAllowed_ = options.replaceExisting;
+    // Look before opening: opening a device can have effects of its own.
+    if (windows::namesDevice(path))
+        return FileError::NotRegularFile;
+    path_ = windows::win32Path(path);
+    const auto separator = path_.find_last_of(L'\\');
+    folder_ = path_.substr(0, separator);
+    name_ = path_.substr(separator + 1);
+
+    const DWORD attributes = ::GetFileAttributesW(path_.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (isReparsePoint(attributes))
+            return FileError::SymbolicLink;
+        if (!replaceAllowed_)
+            return windowsError(ERROR_FILE_EXISTS);
+        if (auto error = openExisting())
+            return error;
+    } else if (const DWORD error = ::GetLastError(); error != ERROR_FILE_NOT_FOUND) {
+        return windowsError(error);
+    }
+    return createTemporary();
+}
+
+// Read and write, so that a read-only output is refused; shared with no one but a rename, so
+// that no other program can open it until it is replaced, while the replacement itself can.
+std::error_code OutputFile::Impl::openExisting() {
+    existing_ = ::CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (existing_ == INVALID_HANDLE_VALUE)
+        return lastError();
+    DWORD attributes = 0;
+    const auto identity = identityOf(existing_, &attributes);
+    if (!identity)
+        return lastError();
+    if (isReparsePoint(attributes))
+        return FileError::SymbolicLink;
+    if (::GetFileType(existing_) != FILE_TYPE_DISK)
+        return FileError::NotRegularFile;
+    existingIdentity_ = *identity;
+    return {};
+}
+
+std::error_code OutputFile::Impl::createTemporary() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring name = hiddenName();
+        temporary_ =
+            ::CreateFileW((folder_ + L"\\" + name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                          0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (temporary_ != INVALID_HANDLE_VALUE)
+            return {};
+        if (const DWORD error = ::GetLastError(); error != ERROR_FILE_EXISTS)
+            return windowsError(error);
+    }
+    return windowsError(ERROR_FILE_EXISTS);
+}
+
+// ".<output name>.<random>": plainly what it is if ever seen.
+std::wstring OutputFile::Impl::hiddenName() const {
+    static constexpr wchar_t letters[] =
+        L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    std::wstring suffix(L".");
+    for (int i = 0; i < 6; ++i)
+        suffix += letters[random() % (sizeof letters / sizeof *letters - 1)];
+    return L"." + name_.substr(0, maxNameLength - 1 - suffix.size()) + suffix;
+}
+
+// A network share may report a write that failed only when the data is flushed; a local disk
+// reports it at the write, where flushing would only cost a disk round trip a file.
+std::error_code OutputFile::Impl::finishWriting() {
+    const bool shared = folder_.starts_with(L"\\\\?\\UNC\\") ||
+                        ::GetDriveTypeW((folder_.substr(4, 2) + L"\\").c_str()) == DRIVE_REMOTE;
+    if (!shared)
+        return {};
+    if (!::FlushFileBuffers(temporary_))
+        return lastError();
+    return {};
+}
+
+std::error_code OutputFile::Impl::publish() {
+    std::error_code error = existing_ != INVALID_HANDLE_VALUE ? replaceExisting() : publishNew();
+    if (!error) {
+        published_ = true;
+        ::CloseHandle(temporary_);
+        temporary_ = INVALID_HANDLE_VALUE;
+    }
+    return error;
+}
+
+std::error_code OutputFile::Impl::replaceExisting() {
+    const std::string path = windows::toUtf8(path_);
+    if (identifyFile(path) != existingIdentity_)
+        return FileError::ReplacedMeanwhile;
+    if (renameOpenFile(temporary_, systemPath(),
+                       FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS, true))
+        return {};
+    if (const DWORD error = ::GetLastError(); !isUnsupported(error))
+        return windowsError(error);
+    // Without POSIX semantics a file that is open cannot be replaced: the hold ends just before
+    // the rename. Should another program open the old output in that instant, the rename fails
+    // and the old output stays as it was.
+    ::CloseHandle(existing_);
+    existing_ = INVALID_HANDLE_VALUE;
+    if (!renameOpenFile(temporary_, systemPath(), FILE_RENAME_FLAG_REPLACE_IF_EXISTS, false))
+        return lastError();
+    return {};
+}
+
+// A new output never replaces a file that appeared at its name meanwhile: that fails, and the
+// other file stays.
+std::error_code OutputFile::Impl::publishNew() {
+    if (!renameOpenFile(temporary_, systemPath(), 0, false))
+        return lastError();
+    return {};
+}
+
+} // namespace platform::io

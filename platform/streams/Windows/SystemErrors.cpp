@@ -1,0 +1,100 @@
+#include "SystemErrors.h"
+
+#include "WideText.h"
+
+#include <algorithm>
+#include <array>
+#include <cwctype>
+#include <windows.h>
+
+namespace platform::windows {
+namespace {
+
+class WindowsCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "windows"; }
+    std::string message(int value) const override {
+        wchar_t* text = nullptr;
+        const DWORD length = ::FormatMessageW(
+            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+            nullptr, static_cast<DWORD>(value), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        if (length == 0)
+            return "System error " + std::to_string(static_cast<DWORD>(value));
+        std::string message = toUtf8({text, length});
+        ::LocalFree(text);
+        return message;
+    }
+};
+
+const std::wstring verbatimPrefix = L"\\\\?\\";
+const std::wstring devicePrefix = L"\\\\.\\";
+
+std::wstring fullPath(const std::wstring& path) {
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0)
+            return path;
+        if (length < full.size()) {
+            full.resize(length);
+            return full;
+        }
+        full.resize(length);
+    }
+}
+
+// The names Windows keeps for devices in every folder, with or without an extension.
+bool isReservedName(std::wstring name) {
+    name = name.substr(0, name.find(L'.'));
+    while (!name.empty() && (name.back() == L' '))
+        name.pop_back();
+    std::transform(name.begin(), name.end(), name.begin(), ::towupper);
+    static const std::array<std::wstring, 6> fixed = {L"CON", L"PRN",    L"AUX",
+                                                      L"NUL", L"CONIN$", L"CONOUT$"};
+    if (std::find(fixed.begin(), fixed.end(), name) != fixed.end())
+        return true;
+    return name.size() == 4 && (name.starts_with(L"COM") || name.starts_with(L"LPT")) &&
+           name[3] >= L'0' && name[3] <= L'9';
+}
+
+} // namespace
+
+const std::error_category& windowsCategory() noexcept {
+    static const WindowsCategory category;
+    return category;
+}
+
+std::error_code windowsError(unsigned long code) {
+    return {static_cast<int>(code), windowsCategory()};
+}
+
+std::error_code lastError() {
+    return windowsError(::GetLastError());
+}
+
+std::wstring win32Path(const std::string& path) {
+    const std::wstring wide = toWide(path);
+    if (wide.starts_with(verbatimPrefix))
+        return wide;
+    const std::wstring full = fullPath(wide);
+    if (full.starts_with(devicePrefix))
+        return full;
+    if (full.starts_with(L"\\\\"))
+        return verbatimPrefix + L"UNC" + full.substr(1);
+    return verbatimPrefix + full;
+}
+
+bool namesDevice(const std::string& path) {
+    const std::wstring wide = toWide(path);
+    if (wide.starts_with(devicePrefix))
+        return true;
+    const std::wstring full = fullPath(wide);
+    if (full.starts_with(devicePrefix))
+        return true;
+    const auto separator = full.find_last_of(L"\\/");
+    return isReservedName(separator == std::wstring::npos ? full : full.substr(separator + 1));
+}
+
+} // namespace platform::windows

@@ -1,0 +1,29 @@
+#pragma once
+
+// Windows' error codes as std::error_code, described in the system's own words
+// (FormatMessageW), and the paths that every call is given.
+
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+namespace platform::windows {
+
+const std::error_category& windowsCategory() noexcept;
+std::error_code windowsError(unsigned long code);
+// GetLastError() as an error, taken at once.
+std::error_code lastError();
+
+// The full path of a UTF-8 name as Windows calls take it: made absolute by GetFullPathNameW,
+// then in the \\?\ form that lifts the 260-character limit and takes the name as it is. A name
+// given in that form already is kept as it is.
+std::wstring win32Path(const std::string& path);
+
+// Whether a name leads to a device (CON, NUL, COM1, \\.\pipe\...) rather than a file.
+bool namesDevice(const std::string& path);
+
+inline void* handleOf(std::intptr_t file) {
+    return reinterpret_cast<void*>(file);
+}
+
+} // namespace platform::windows
