@@ -5,8 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which declares what it uses.
+#include <shellapi.h>
 
 namespace platform::console {
 namespace {
