@@ -20,6 +20,10 @@ QUILLMARK_INSTALL_TEST_PACKAGES=("${QUILLMARK_PACKAGE_PACKAGES[@]}" desktop-file
     man-db groff-base lintian)
 # What the checks beyond the tests need: the shell script linter and the C++ layout checker.
 QUILLMARK_CHECK_PACKAGES=(shellcheck clang-format)
+# What the Windows build and its tests need: the mingw-w64 cross compiler (POSIX threads), the
+# GoogleTest sources to build for Windows, and Wine to run the results; unzip checks the zip.
+QUILLMARK_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64
+    unzip)
 QUILLMARK_BENCH_PACKAGES=(pkgconf libxcb1-dev libxcb-damage0-dev xvfb)
 
 ensure_packages() {
@@ -44,4 +48,10 @@ ensure_packages() {
 build_project() {
     [ -f build/build.ninja ] || cmake --preset default
     cmake --build build
+}
+
+# Configures (once) and builds the Windows tree in build-windows/.
+build_windows() {
+    [ -f build-windows/build.ninja ] || cmake --preset windows
+    cmake --build --preset windows
 }
