@@ -3,21 +3,26 @@
 # each program starts in a fraction of a second instead of about three.
 #
 # Usage: scripts/wine-prefix.sh start|stop PREFIX
+#
+# Everything Wine starts in the background inherits standard output and error, and a caller
+# that reads them through a pipe (CTest) would wait for those processes to end: they write to
+# a log in the prefix instead.
 set -euo pipefail
 action=${1:?start or stop} prefix=${2:?the prefix folder}
+mkdir -p "$prefix"
+prefix=$(cd "$prefix" && pwd)
 export WINEPREFIX=$prefix WINEDEBUG=-all
+log=$prefix/quillmark-wine.log
 case $action in
 start)
-    mkdir -p "$prefix"
-    # A first start makes the prefix (about 8 s); its output goes to a file, never a pipe.
+    wineserver --persistent >>"$log" 2>&1 </dev/null
+    # A first start makes the prefix (about 8 s).
     if [ ! -f "$prefix/system.reg" ]; then
-        wineboot --init >"$prefix/wineboot.log" 2>&1 </dev/null ||
-            { cat "$prefix/wineboot.log" >&2; exit 1; }
+        wineboot --init >>"$log" 2>&1 </dev/null || { cat "$log" >&2; exit 1; }
     fi
-    wineserver --persistent
     ;;
 stop)
-    [ -d "$prefix" ] && wineserver --kill || true
+    wineserver --kill >>"$log" 2>&1 </dev/null || true
     ;;
 *)
     echo "usage: $0 start|stop PREFIX" >&2

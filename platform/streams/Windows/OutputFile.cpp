@@ -132,6 +132,10 @@ std::error_code OutputFile::Impl::create(const std::string& path, const OutputOp
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (isReparsePoint(attributes))
             return FileError::SymbolicLink;
+        // Said at once rather than left to the open for writing, which an administrator's
+        // rights may let through where the file's owner could not replace it.
+        if (attributes & FILE_ATTRIBUTE_READONLY)
+            return windowsError(ERROR_ACCESS_DENIED);
         if (!replaceAllowed_)
             return windowsError(ERROR_FILE_EXISTS);
         if (auto error = openExisting())

@@ -1,0 +1,168 @@
+#include "SourceOperations.h"
+#include "WindowsTestFiles.h"
+
+#include <gmock/gmock.h>
+
+using namespace windows_testing;
+using platform::EFCreateError;
+using platform::EFOpenError;
+using platform::TFileMode;
+using platform::TFileStream;
+using testing::ElementsAre;
+using Unit1::TSourceOperations;
+
+namespace {
+
+const std::string signature = "{\\pwd";
+
+void noMessage(const std::string& text) {
+    ADD_FAILURE() << "unexpected message: " << text;
+}
+
+template <typename Error, typename Action>
+std::string raisedMessage(Action action) {
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.Message();
+    }
+    ADD_FAILURE() << "nothing was raised";
+    return {};
+}
+
+class WindowsSourceTest : public TempDirTest {};
+
+TEST_F(WindowsSourceTest, ConvertsByteForByteWhateverTheBytes) {
+    std::string everyByte;
+    for (int byte = 0; byte < 256; ++byte)
+        everyByte += static_cast<char>(byte);
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    // Line ends and Ctrl+Z are where a text-mode copy would change or stop.
+    const Case cases[] = {{"header only", ""},
+                          {"CR LF, lone LF and CR", "a\r\nb\nc\rd\r\n"},
+                          {"Ctrl+Z mid-file", "before\x1a"
+                                              "after"},
+                          {"every byte value", everyByte},
+                          {"one full pass", std::string(0xF000 - 5, 'x')},
+                          {"one pass and a byte", std::string(0xF000 - 4, 'y')}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = path("memo.pwd");
+        writeFile(source, signature + c.body);
+        TSourceOperations operations;
+        operations.Open(source);
+        operations.Convert(noMessage);
+        EXPECT_EQ(readFile(source + ".rtf"), "{\\rtf" + c.body);
+        EXPECT_FALSE(operations.SourceStream);
+    }
+}
+
+TEST_F(WindowsSourceTest, NamesBeyondAsciiWork) {
+    const std::string name = "Z\xc3\xbcrich caf\xc3\xa9 \xc3\xb1.pwd"; // Zürich café ñ.pwd
+    writeFile(path(name), signature + "caf\xc3\xa9");
+    TSourceOperations operations;
+    operations.Open(path(name));
+    operations.Convert(noMessage);
+    EXPECT_THAT(listFolder(dir()), ElementsAre(name, name + ".rtf"));
+    EXPECT_EQ(readFile(path(name + ".rtf")), "{\\rtfcaf\xc3\xa9");
+}
+
+// While held, the source can be opened by no one, this program included, by any name.
+TEST_F(WindowsSourceTest, TheHeldSourceIsOpenToNoOne) {
+    const std::string source = path("memo.pwd");
+    writeFile(source, signature + "body");
+    TSourceOperations operations;
+    operations.Open(source);
+    const std::string sharingViolation = systemText(ERROR_SHARING_VIOLATION);
+
+    EXPECT_EQ(raisedMessage<EFOpenError>([&] { operations.Open(source); }),
+              "Cannot open file \"" + fullPath(source) + "\". " + sharingViolation);
+    ASSERT_TRUE(operations.SourceStream) << "a failed Open lets go of the held file";
+    const DWORD everySharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    EXPECT_EQ(tryOpen(source, GENERIC_READ, everySharing), DWORD{ERROR_SHARING_VIOLATION});
+
+    // An output that is the held source under another name: a hard link.
+    ASSERT_TRUE(::CreateHardLinkW(wide(source + ".rtf").c_str(), wide(source).c_str(), nullptr));
+    EXPECT_EQ(raisedMessage<EFCreateError>([&] { operations.Convert(noMessage); }),
+              "Cannot create file \"" + fullPath(source + ".rtf") + "\". " + sharingViolation);
+    EXPECT_TRUE(operations.SourceStream);
+    EXPECT_THAT(listFolder(dir()), ElementsAre("memo.pwd", "memo.pwd.rtf"));
+
+    operations.SourceStream.reset();
+    EXPECT_EQ(tryOpen(source, GENERIC_READ | GENERIC_WRITE, 0), 0u) << "still held once let go";
+    EXPECT_EQ(readFile(source), signature + "body") << "the source was written to";
+}
+
+TEST_F(WindowsSourceTest, AFileHeldByAnotherProgramCannotBeOpened) {
+    const std::string source = path("memo.pwd");
+    writeFile(source, signature + "body");
+    HeldByAnotherProgram other(source);
+    TSourceOperations operations;
+    EXPECT_EQ(raisedMessage<EFOpenError>([&] { operations.Open(source); }),
+              "Cannot open file \"" + fullPath(source) + "\". " +
+                  systemText(ERROR_SHARING_VIOLATION));
+}
+
+// Each message carries the full path, "." and ".." resolved, and Windows' own description.
+TEST_F(WindowsSourceTest, MessagesNameTheFullPathAndTheSystemsReason) {
+    ASSERT_TRUE(::CreateDirectoryW(wide(path("folder.pwd")).c_str(), nullptr));
+    ASSERT_TRUE(::SetCurrentDirectoryW(wide(dir()).c_str()));
+    struct Case {
+        const char* given;
+        const char* resolved;
+        DWORD error;
+    };
+    const Case cases[] = {{"missing.pwd", "missing.pwd", ERROR_FILE_NOT_FOUND},
+                          {".\\gone\\..\\missing.pwd", "missing.pwd", ERROR_FILE_NOT_FOUND},
+                          {"no folder\\memo.pwd", "no folder\\memo.pwd", ERROR_PATH_NOT_FOUND},
+                          {"folder.pwd", "folder.pwd", ERROR_ACCESS_DENIED}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(raisedMessage<EFOpenError>([&] { TFileStream(c.given, TFileMode::fmOpenRead); }),
+                  "Cannot open file \"" + path(c.resolved) + "\". " + systemText(c.error));
+    }
+    EXPECT_EQ(raisedMessage<EFCreateError>(
+                  [&] { TFileStream("no folder\\memo.pwd.rtf", TFileMode::fmCreate); }),
+              "Cannot create file \"" + path("no folder\\memo.pwd.rtf") + "\". " +
+                  systemText(ERROR_PATH_NOT_FOUND));
+    ::SetCurrentDirectoryW(L"C:\\");
+}
+
+// A name Windows keeps for a device leads to the device in every folder: never opened.
+TEST_F(WindowsSourceTest, DeviceNamesAreNeverOpened) {
+    for (const char* name : {"CON", "nul", "NUL.rtf", "COM1", "lpt1.pwd.rtf", "aux .txt",
+                             "\\\\.\\NUL", "CONOUT$"}) {
+        SCOPED_TRACE(name);
+        const std::string inFolder = name[0] == '\\' ? std::string(name) : path(name);
+        const std::string created = raisedMessage<EFCreateError>(
+            [&] { TFileStream(inFolder, TFileMode::fmCreate); });
+        EXPECT_THAT(created, testing::EndsWith(". Not a regular file"));
+        const std::string opened = raisedMessage<EFOpenError>(
+            [&] { TFileStream(inFolder, TFileMode::fmOpenRead); });
+        EXPECT_THAT(opened, testing::EndsWith(". Not a regular file"));
+    }
+    EXPECT_THAT(listFolder(dir()), ElementsAre());
+}
+
+TEST_F(WindowsSourceTest, PathsBeyond260CharactersWork) {
+    std::string folder = dir();
+    while (folder.size() < 300) {
+        folder += "\\" + std::string(40, 'd');
+        ASSERT_TRUE(::CreateDirectoryW(longPath(folder).c_str(), nullptr)) << folder.size();
+    }
+    const std::string source = folder + "\\memo.pwd";
+    writeFile(source, signature + "deep");
+    TSourceOperations operations;
+    operations.Open(source);
+    operations.Convert(noMessage);
+    EXPECT_EQ(readFile(source + ".rtf"), "{\\rtfdeep");
+    EXPECT_EQ(raisedMessage<EFOpenError>(
+                  [&] { TFileStream(folder + "\\missing.pwd", TFileMode::fmOpenRead); }),
+              "Cannot open file \"" + folder + "\\missing.pwd\". " +
+                  systemText(ERROR_FILE_NOT_FOUND));
+}
+
+} // namespace
