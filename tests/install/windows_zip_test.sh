@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the Windows zip from a built Windows tree with cpack and checks what a Windows user
+# unpacks: the files, their line ends, and a converter that needs no DLL beyond Windows' own and
+# carries no symbols. It never runs the converter, so it needs no Wine.
+# Usage: windows_zip_test.sh BUILD_DIR VERSION
+set -euo pipefail
+
+build=$(realpath "$1")
+version=$2
+here=$(dirname "$0")
+source_dir=$(realpath "$here/../..")
+# shellcheck source-path=SCRIPTDIR source=../support/script_support.sh
+source "$here/../support/script_support.sh"
+objdump=x86_64-w64-mingw32-objdump
+require_tools cpack unzip "$objdump"
+
+name=quillmark-$version-windows-x64
+step "cpack builds $name.zip with the converter, README.md and LICENSE.txt in one folder"
+# Into a folder of the test's own, so that the zip in the build folder is left alone.
+cpack --config "$build/CPackConfig.cmake" -B "$work/cpack" >"$work/cpack.log" 2>&1 ||
+    fail "cpack failed: $(cat "$work/cpack.log")"
+zip=$work/cpack/$name.zip
+[ -f "$zip" ] || fail "cpack did not build $name.zip: $(ls "$work/cpack")"
+unzip -Z1 "$zip" | grep -v '/$' | LC_ALL=C sort >"$work/packaged"
+printf '%s\n' "$name/LICENSE.txt" "$name/README.md" "$name/quillmark-convert.exe" |
+    diff -u - "$work/packaged" || fail "the zip holds other files than these"
+unzip -q "$zip" -d "$work/unpacked"
+unpacked=$work/unpacked/$name
+
+step "the text files are the project's own, with CRLF line ends throughout"
+for text in README.md:README.md LICENSE:LICENSE.txt; do
+    file=$unpacked/${text#*:}
+    bare=$(LC_ALL=C grep -cv $'\r$' "$file") || true
+    [ "$bare" -eq 0 ] || fail "${text#*:} has $bare lines ending in a bare LF"
+    tr -d '\r' <"$file" | cmp -s - "$source_dir/${text%%:*}" ||
+        fail "${text#*:} is not ${text%%:*} with CRLF line ends"
+done
+
+step "the converter imports only Windows' own DLLs"
+exe=$unpacked/quillmark-convert.exe
+"$objdump" -p "$exe" >"$work/headers"
+sed -n 's/^[[:space:]]*DLL Name: //p' "$work/headers" >"$work/imports"
+# KERNEL32 is in every Windows program: without it objdump read no imports at all.
+grep -qix kernel32.dll "$work/imports" || fail "no imports read from the converter"
+# The C++ and GCC runtimes (libstdc++, libgcc, libwinpthread) are linked in statically: a user's
+# Windows has no copy of them.
+if grep -viE '^(kernel32|advapi32|shell32|user32|msvcrt|ucrtbase|api-ms-win-.*)\.dll$' \
+    "$work/imports"; then
+    fail "the converter needs the DLLs above, which Windows does not bring"
+fi
+
+step "the converter in the zip is stripped"
+"$objdump" -h "$exe" >"$work/sections"
+grep -q ' \.text ' "$work/sections" || fail "no sections read from the converter"
+if grep -o '\.debug_[a-z_]*' "$work/sections"; then
+    fail "the converter keeps the debug sections above"
+fi
+"$objdump" -t "$exe" >"$work/symbols"
+grep -qx 'no symbols' "$work/symbols" || fail "the converter keeps its symbol table"
+echo "Windows zip: all checks passed ($(stat -c %s "$zip") bytes)"
