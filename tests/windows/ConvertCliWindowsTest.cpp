@@ -37,8 +37,10 @@ TEST_F(WindowsConvertCliTest, ExitStatusAndMessages) {
     const std::string tryHelp = "Try 'quillmark-convert --help' for more information.\r\n";
     const Case cases[] = {
         {{}, 2, "", "quillmark-convert: missing file operand\r\n" + tryHelp},
-        {{"--output-dir="}, 2, "", "quillmark-convert: the output folder must not be empty\r\n" +
-                                       tryHelp},
+        {{"--output-dir="},
+         2,
+         "",
+         "quillmark-convert: the output folder must not be empty\r\n" + tryHelp},
         {{"--version"}, 0, "quillmark-convert 0.1.0\r\n", ""},
         {{"good.pwd"}, 0, "", ""},
         {{"missing.pwd", "good.pwd"},
@@ -53,8 +55,8 @@ TEST_F(WindowsConvertCliTest, ExitStatusAndMessages) {
         {{"-d", "no such folder", "good.pwd"},
          1,
          "",
-         "quillmark-convert: output folder 'no such folder': " +
-             systemText(ERROR_FILE_NOT_FOUND) + "\r\n"}};
+         "quillmark-convert: output folder 'no such folder': " + systemText(ERROR_FILE_NOT_FOUND) +
+             "\r\n"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
         ::DeleteFileW(wide(path("good.pwd.rtf")).c_str());
@@ -109,8 +111,8 @@ TEST_F(WindowsConvertCliTest, NoClobberKeepsAnExistingOutput) {
 TEST_F(WindowsConvertCliTest, CtrlBreakStopsTheConversionUnderWay) {
     const std::string source = path("large.pwd");
     {
-        HANDLE file = ::CreateFileW(wide(source).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    0, nullptr);
+        HANDLE file =
+            ::CreateFileW(wide(source).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         DWORD written = 0;
         ::WriteFile(file, pwd.data(), 5, &written, nullptr);
@@ -124,8 +126,8 @@ TEST_F(WindowsConvertCliTest, CtrlBreakStopsTheConversionUnderWay) {
     // Ctrl+Break travels through a console: the converter shares this test's, made if need be.
     if (!::GetConsoleWindow())
         ::AllocConsole();
-    std::wstring line = L"\"" + besideThisProgram(L"quillmark-convert.exe") + L"\" \"" +
-                        wide(source) + L"\"";
+    std::wstring line =
+        L"\"" + besideThisProgram(L"quillmark-convert.exe") + L"\" \"" + wide(source) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

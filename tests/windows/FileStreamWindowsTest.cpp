@@ -133,15 +133,15 @@ TEST_F(WindowsSourceTest, MessagesNameTheFullPathAndTheSystemsReason) {
 
 // A name Windows keeps for a device leads to the device in every folder: never opened.
 TEST_F(WindowsSourceTest, DeviceNamesAreNeverOpened) {
-    for (const char* name : {"CON", "nul", "NUL.rtf", "COM1", "lpt1.pwd.rtf", "aux .txt",
-                             "\\\\.\\NUL", "CONOUT$"}) {
+    for (const char* name :
+         {"CON", "nul", "NUL.rtf", "COM1", "lpt1.pwd.rtf", "aux .txt", "\\\\.\\NUL", "CONOUT$"}) {
         SCOPED_TRACE(name);
         const std::string inFolder = name[0] == '\\' ? std::string(name) : path(name);
-        const std::string created = raisedMessage<EFCreateError>(
-            [&] { TFileStream(inFolder, TFileMode::fmCreate); });
+        const std::string created =
+            raisedMessage<EFCreateError>([&] { TFileStream(inFolder, TFileMode::fmCreate); });
         EXPECT_THAT(created, testing::EndsWith(". Not a regular file"));
-        const std::string opened = raisedMessage<EFOpenError>(
-            [&] { TFileStream(inFolder, TFileMode::fmOpenRead); });
+        const std::string opened =
+            raisedMessage<EFOpenError>([&] { TFileStream(inFolder, TFileMode::fmOpenRead); });
         EXPECT_THAT(opened, testing::EndsWith(". Not a regular file"));
     }
     EXPECT_THAT(listFolder(dir()), ElementsAre());

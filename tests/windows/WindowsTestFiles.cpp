@@ -87,8 +87,8 @@ void writeFile(const std::string& path, const std::string& bytes) {
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_NE(file.value, INVALID_HANDLE_VALUE) << path << ": " << systemText(::GetLastError());
     DWORD written = 0;
-    ASSERT_TRUE(::WriteFile(file.value, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                            nullptr));
+    ASSERT_TRUE(
+        ::WriteFile(file.value, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
     ASSERT_EQ(written, bytes.size());
 }
 
@@ -124,8 +124,8 @@ std::vector<std::string> listFolder(const std::string& dir) {
 }
 
 DWORD tryOpen(const std::string& path, DWORD access, DWORD sharing) {
-    Handle file(::CreateFileW(longPath(path).c_str(), access, sharing, nullptr, OPEN_EXISTING, 0,
-                              nullptr));
+    Handle file(
+        ::CreateFileW(longPath(path).c_str(), access, sharing, nullptr, OPEN_EXISTING, 0, nullptr));
     return file.value == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
 }
 
