@@ -53,8 +53,8 @@ void printHelp() {
             "      --version         output version information and exit\n"
             "\n"
             "Exit status: 0 if every FILE was converted (or skipped with -n), 1 if any was\n"
-            "not, 2 on a usage error, 128+N when stopped by signal N (SIGINT, SIGTERM, SIGHUP;\n"
-            "on Windows Ctrl+C as SIGINT, 2, and Ctrl+Break as SIGBREAK, 21).\n");
+            "not, 2 on a usage error, 128+N when stopped by " +
+            platform::interruptionsHelp() + ".\n");
 }
 
 void report(const std::string& text) {

@@ -24,6 +24,10 @@ void catchInterruptions() {
         ::sigaction(signal, &action, nullptr);
 }
 
+const char* interruptionsHelp() {
+    return "signal N (SIGINT, SIGTERM, SIGHUP)";
+}
+
 int interruption() {
     return received.load(std::memory_order_relaxed);
 }
