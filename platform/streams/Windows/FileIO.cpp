@@ -119,6 +119,8 @@ std::error_code readFileVersion(FileHandle file, FileVersion& version) {
 }
 
 std::optional<FileIdentity> identifyFile(const std::string& path) {
+    if (windows::namesDevice(path))
+        return std::nullopt;
     // No access asked for, and every kind of sharing offered: this looks at a file that another
     // open holds without disturbing it. Links are looked at themselves, not followed.
     HANDLE handle = ::CreateFileW(
