@@ -48,8 +48,9 @@ void catchInterruptions() {
 }
 
 const char* interruptionsHelp() {
-    return "signal N: Ctrl+C as SIGINT (2), Ctrl+Break as SIGBREAK (21), the console\n"
-           "closing, log-off or shutdown as SIGTERM (15)";
+    return "signal N: Ctrl+C as SIGINT (2),\n"
+           "Ctrl+Break as SIGBREAK (21), and a closed console, log-off or shutdown\n"
+           "as SIGTERM (15)";
 }
 
 int interruption() {
