@@ -106,6 +106,26 @@ TEST_F(WindowsConvertCliTest, NoClobberKeepsAnExistingOutput) {
     EXPECT_EQ(readFile(path("a.pwd.rtf")), "old output");
 }
 
+// Into one output folder, a second document of the same name must not replace what the first
+// has just made: that takes telling files apart by their identity on Windows too.
+TEST_F(WindowsConvertCliTest, OneOutputFolderNeverLosesAJustMadeOutput) {
+    for (const char* folder : {"archive", "archive2", "out"})
+        ASSERT_TRUE(::CreateDirectoryW(wide(path(folder)).c_str(), nullptr));
+    writeFile(path("archive\\a.pwd"), pwd + " first a}");
+    writeFile(path("archive2\\a.pwd"), pwd + " second a}");
+    writeFile(path("out\\b.pwd.rtf"), "an older output");
+    writeFile(path("archive\\b.pwd"), pwd + " b}");
+    const ProgramRun run =
+        convert({"-d", "out", "archive\\a.pwd", "archive\\b.pwd", "archive2\\a.pwd"});
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.err, "quillmark-convert: 'archive2\\a.pwd': will not overwrite just-created "
+                       "'out\\a.pwd.rtf'\r\n");
+    EXPECT_EQ(readFile(path("out\\a.pwd.rtf")), "{\\rtf first a}");
+    EXPECT_EQ(readFile(path("out\\b.pwd.rtf")), "{\\rtf b}");
+    EXPECT_EQ(convert({"-d", "out", "archive\\b.pwd", "archive\\b.pwd"}).exitCode, 0u)
+        << "the same document twice is no clash";
+}
+
 // Ctrl+Break ends it the careful way: the file under way is not published, the old output
 // stays, and the status says which signal it was.
 TEST_F(WindowsConvertCliTest, CtrlBreakStopsTheConversionUnderWay) {
