@@ -11,7 +11,7 @@ set -euo pipefail
 action=${1:?start or stop} prefix=${2:?the prefix folder}
 mkdir -p "$prefix"
 prefix=$(cd "$prefix" && pwd)
-export WINEPREFIX=$prefix WINEDEBUG=-all
+export WINEPREFIX=$prefix WINEDEBUG=-all LC_ALL=C.UTF-8
 log=$prefix/quillmark-wine.log
 case $action in
 start)

@@ -8,7 +8,9 @@
 #   WINEPREFIX  the prefix to use; scripts/wine-prefix.sh start makes and starts it
 set -uo pipefail
 : "${WINEPREFIX:?set WINEPREFIX, or run through ctest, whose tests set it}"
-export WINEPREFIX WINEDEBUG=${WINEDEBUG:--all}
+# Wine gives a file the Unix name that the locale's character set spells: UTF-8, so that every
+# Windows name can be stored, whatever locale the caller has (often none at all, in CI).
+export WINEPREFIX WINEDEBUG=${WINEDEBUG:--all} LC_ALL=C.UTF-8
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 wine "$@" >"$out" 2>"$err" </dev/null
