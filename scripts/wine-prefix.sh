@@ -15,7 +15,10 @@ export WINEPREFIX=$prefix WINEDEBUG=-all LC_ALL=C.UTF-8
 log=$prefix/quillmark-wine.log
 case $action in
 start)
-    wineserver --persistent >>"$log" 2>&1 </dev/null
+    # A server left from an earlier run, or started by a program run by hand, would refuse the
+    # persistent one: it is ended first.
+    wineserver --kill >>"$log" 2>&1 </dev/null || true
+    wineserver --persistent >>"$log" 2>&1 </dev/null || { cat "$log" >&2; exit 1; }
     # A first start makes the prefix (about 8 s).
     if [ ! -f "$prefix/system.reg" ]; then
         wineboot --init >>"$log" 2>&1 </dev/null || { cat "$log" >&2; exit 1; }

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The converter at a Windows console: its text goes through the console's wide characters (a name
+# beyond ASCII arrives whole) and a long conversion shows its progress line. Wine gives a program
+# a console only on a terminal, so the converter runs on a pseudo-terminal made by script(1);
+# Wine draws the console there with escape sequences, which are taken out before the text is read.
+#
+# Usage: console_test.sh CONVERTER.exe WINE-PREFIX
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=../support/script_support.sh
+source "$here/../support/script_support.sh"
+converter=${1:?the converter} prefix=${2:?the Wine prefix}
+require_tools script wine truncate
+export WINEPREFIX=$prefix WINEDEBUG=-all LC_ALL=C.UTF-8 TERM=xterm
+
+# Runs the converter with its arguments at a console in $work; prints what the console showed,
+# escape sequences and line ends taken out.
+at_console() {
+    local line
+    printf -v line '%q ' wine "$converter" "$@"
+    (cd "$work" && timeout 120 script -qec "$line" /dev/null >"$work/console.raw" 2>&1 </dev/null) ||
+        true
+    sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$work/console.raw" | tr -d '\r\n'
+}
+
+step "a message naming a file beyond ASCII"
+shown=$(at_console "αβγ missing.pwd")
+[[ $shown == *'αβγ'*'missing.pwd'* ]] || fail "the name did not arrive whole: $shown"
+[[ $shown == *'Cannot'*'open'*'file'* ]] || fail "no message: $shown"
+
+step "the progress line of a long conversion"
+truncate -s 1G "$work/large.pwd"
+printf '{\\pwd' | dd of="$work/large.pwd" conv=notrunc status=none
+shown=$(at_console large.pwd)
+[[ $shown =~ large\.pwd:\ *[0-9]+% ]] || fail "no progress line: $shown"
+[ "$(head -c 5 "$work/large.pwd.rtf")" = '{\rtf' ] || fail "not converted"
+[ "$(stat -c %s "$work/large.pwd.rtf")" = "$(stat -c %s "$work/large.pwd")" ] ||
+    fail "output of the wrong size"
+echo "PASSED"
