@@ -18,8 +18,9 @@ QUILLMARK_PACKAGE_PACKAGES=(dpkg-dev file)
 # What the install tests add: the desktop entry and AppStream validators and the man page tools.
 QUILLMARK_INSTALL_TEST_PACKAGES=("${QUILLMARK_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream
     man-db groff-base lintian)
-# What the checks beyond the tests need: the shell script linter and the C++ layout checker.
-QUILLMARK_CHECK_PACKAGES=(shellcheck clang-format)
+# What the checks beyond the tests need: the shell script linter and the C++ layout checker, run
+# over the files git knows.
+QUILLMARK_CHECK_PACKAGES=(git shellcheck clang-format)
 # What the Windows build and its tests need: the mingw-w64 cross compiler (POSIX threads), the
 # GoogleTest sources to build for Windows, and Wine to run the results; unzip checks the zip.
 QUILLMARK_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64
