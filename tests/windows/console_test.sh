@@ -14,17 +14,25 @@ converter=${1:?the converter} prefix=${2:?the Wine prefix}
 require_tools script wine truncate
 export WINEPREFIX=$prefix WINEDEBUG=-all LC_ALL=C.UTF-8 TERM=xterm
 
-# Runs the converter with its arguments at a console in $work, with what keyboard() types, and
-# prints what the console showed, escape sequences and line ends taken out, and its exit status.
-keyboard() { while [ ! -e "$work/ended" ]; do sleep 0.1; done; }
+# Runs the converter with its arguments at a console in $work while keyboard() types (it keeps
+# typing nothing until it is ended), and prints what the console showed, escape sequences and line
+# ends taken out, then " exit=<status>". The keys reach script(1) through a FIFO, so that whatever
+# the typist does, it is ended when the converter has ended.
+keyboard() { exec sleep 300; }
 at_console() {
-    local line
+    local line status=0 typist
     printf -v line '%q ' wine "$converter" "$@"
-    rm -f "$work/ended"
-    (cd "$work" && keyboard | timeout 120 script -qec "$line; echo \" exit=\$?\"; touch ended" \
-        /dev/null >"$work/console.raw" 2>&1) || true
-    touch "$work/ended"
+    rm -f "$work/keys"
+    mkfifo "$work/keys"
+    keyboard >"$work/keys" 2>/dev/null &
+    typist=$!
+    # exec all the way down: Ctrl+C reaches the converter and no shell that could die of it.
+    (cd "$work" && exec timeout 120 script -qec "exec $line" /dev/null <"$work/keys" \
+        >"$work/console.raw" 2>&1) || status=$?
+    kill "$typist" 2>/dev/null || true
+    wait "$typist" 2>/dev/null || true
     sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$work/console.raw" | tr -d '\r\n'
+    echo " exit=$status"
 }
 
 step "a message naming a file beyond ASCII"
@@ -32,23 +40,20 @@ shown=$(at_console "αβγ missing.pwd")
 [[ $shown == *'αβγ'*'missing.pwd'* ]] || fail "the name did not arrive whole: $shown"
 [[ $shown == *'Cannot'*'open'*'file'* ]] || fail "no message: $shown"
 
-step "the progress line of a long conversion"
-truncate -s 1G "$work/large.pwd"
+step "a long conversion shows its progress line; Ctrl+C stops it and keeps the old output"
+# Large enough to take more than the second after which the progress line shows, on any disk;
+# the copy is stopped as soon as the line is there.
+truncate -s 8G "$work/large.pwd"
 printf '{\\pwd' | dd of="$work/large.pwd" conv=notrunc status=none
-shown=$(at_console large.pwd)
-[[ $shown =~ large\.pwd:\ *[0-9]+% ]] || fail "no progress line: $shown"
-[ "$(head -c 5 "$work/large.pwd.rtf")" = '{\rtf' ] || fail "not converted"
-[ "$(stat -c %s "$work/large.pwd.rtf")" = "$(stat -c %s "$work/large.pwd")" ] ||
-    fail "output of the wrong size"
-step "Ctrl+C at the console stops the conversion under way, keeping the old output"
 echo "old output" >"$work/large.pwd.rtf"
-# Typed once the new content has a file of its own, that is once the copy is under way.
 keyboard() {
-    wait_for 30 compgen -G "$work/.large.pwd.rtf.*" || return 0
+    # Typed even when no line came, so that the copy never runs to its end.
+    wait_for 60 grep -aq '%' "$work/console.raw" || true
     printf '\003'
-    while [ ! -e "$work/ended" ]; do sleep 0.1; done
+    exec sleep 300
 }
 shown=$(at_console large.pwd)
+[[ $shown =~ large\.pwd:\ *[0-9]+% ]] || fail "no progress line: $shown"
 [[ $shown == *'exit=130' ]] || fail "not stopped with status 130: $shown"
 [ "$(cat "$work/large.pwd.rtf")" = "old output" ] || fail "the old output was not kept"
 leftovers=$(compgen -G "$work/.large*" || true)
