@@ -46,11 +46,12 @@ std::error_code openFileForRead(const std::string& path, FileHandle& file,
                                 OpenedFileStatus& opened) {
     file = noFile;
     // Look before opening: opening a device can have effects of its own.
-    if (windows::namesDevice(path))
+    const std::wstring win32 = win32Path(path);
+    if (windows::isDevicePath(win32))
         return FileError::NotRegularFile;
     // No sharing at all: while it is held, no program, this one included, can open the file
     // again, by this name or another (a hard link), for reading or writing, or delete it.
-    HANDLE handle = ::CreateFileW(win32Path(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    HANDLE handle = ::CreateFileW(win32.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return lastError();
@@ -119,23 +120,19 @@ std::error_code readFileVersion(FileHandle file, FileVersion& version) {
 }
 
 std::optional<FileIdentity> identifyFile(const std::string& path) {
-    if (windows::namesDevice(path))
+    const std::wstring win32 = win32Path(path);
+    if (windows::isDevicePath(win32))
         return std::nullopt;
     // No access asked for, and every kind of sharing offered: this looks at a file that another
     // open holds without disturbing it. Links are looked at themselves, not followed.
     HANDLE handle = ::CreateFileW(
-        win32Path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        win32.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION information{};
-    const bool known = ::GetFileInformationByHandle(handle, &information);
+    const auto identity = windows::identityOf(handle);
     ::CloseHandle(handle);
-    if (!known)
-        return std::nullopt;
-    return FileIdentity{information.dwVolumeSerialNumber,
-                        std::uint64_t{information.nFileIndexHigh} << 32 |
-                            information.nFileIndexLow};
+    return identity;
 }
 
 std::error_code checkFolder(const std::string& path) {
@@ -151,17 +148,7 @@ std::string fullPathName(const std::string& path) {
     const std::wstring wide = windows::toWide(path);
     if (wide.starts_with(L"\\\\?\\"))
         return path;
-    std::wstring full(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (length == 0)
-            return path;
-        const bool fits = length < full.size();
-        full.resize(length);
-        if (fits)
-            return windows::toUtf8(full);
-    }
+    return windows::toUtf8(windows::fullPath(wide));
 }
 
 std::string fileNameOf(const std::string& path) {

@@ -25,17 +25,6 @@ bool isReparsePoint(DWORD attributes) {
     return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-std::optional<FileIdentity> identityOf(HANDLE handle, DWORD* attributes = nullptr) {
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!::GetFileInformationByHandle(handle, &information))
-        return std::nullopt;
-    if (attributes)
-        *attributes = information.dwFileAttributes;
-    return FileIdentity{information.dwVolumeSerialNumber,
-                        std::uint64_t{information.nFileIndexHigh} << 32 |
-                            information.nFileIndexLow};
-}
-
 // Gives the open file the name path (in the system's own form, \??\C:\...), in one step. With POSIX
 // semantics (Windows 10 1809 and later, on NTFS) a file that is open elsewhere, as the held old
 // output is, can be replaced too.
@@ -121,9 +110,9 @@ OutputFile::Impl::~Impl() {
 std::error_code OutputFile::Impl::create(const std::string& path, const OutputOptions& options) {
     replaceAllowed_ = options.replaceExisting;
     // Look before opening: opening a device can have effects of its own.
-    if (windows::namesDevice(path))
-        return FileError::NotRegularFile;
     path_ = windows::win32Path(path);
+    if (windows::isDevicePath(path_))
+        return FileError::NotRegularFile;
     const auto separator = path_.find_last_of(L'\\');
     folder_ = path_.substr(0, separator);
     name_ = path_.substr(separator + 1);
@@ -154,7 +143,7 @@ std::error_code OutputFile::Impl::openExisting() {
     if (existing_ == INVALID_HANDLE_VALUE)
         return lastError();
     DWORD attributes = 0;
-    const auto identity = identityOf(existing_, &attributes);
+    const auto identity = windows::identityOf(existing_, &attributes);
     if (!identity)
         return lastError();
     if (isReparsePoint(attributes))

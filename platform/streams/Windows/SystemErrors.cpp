@@ -30,21 +30,6 @@ public:
 const std::wstring verbatimPrefix = L"\\\\?\\";
 const std::wstring devicePrefix = L"\\\\.\\";
 
-std::wstring fullPath(const std::wstring& path) {
-    std::wstring full(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (length == 0)
-            return path;
-        if (length < full.size()) {
-            full.resize(length);
-            return full;
-        }
-        full.resize(length);
-    }
-}
-
 // The names Windows keeps for devices in every folder, with or without an extension.
 bool isReservedName(std::wstring name) {
     name = name.substr(0, name.find(L'.'));
@@ -74,6 +59,21 @@ std::error_code lastError() {
     return windowsError(::GetLastError());
 }
 
+std::wstring fullPath(const std::wstring& path) {
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0)
+            return path;
+        if (length < full.size()) {
+            full.resize(length);
+            return full;
+        }
+        full.resize(length);
+    }
+}
+
 std::wstring win32Path(const std::string& path) {
     const std::wstring wide = toWide(path);
     if (wide.starts_with(verbatimPrefix))
@@ -86,15 +86,22 @@ std::wstring win32Path(const std::string& path) {
     return verbatimPrefix + full;
 }
 
-bool namesDevice(const std::string& path) {
-    const std::wstring wide = toWide(path);
-    if (wide.starts_with(devicePrefix))
+bool isDevicePath(const std::wstring& win32) {
+    if (win32.starts_with(devicePrefix))
         return true;
-    const std::wstring full = fullPath(wide);
-    if (full.starts_with(devicePrefix))
-        return true;
-    const auto separator = full.find_last_of(L"\\/");
-    return isReservedName(separator == std::wstring::npos ? full : full.substr(separator + 1));
+    const auto separator = win32.find_last_of(L"\\/");
+    return isReservedName(separator == std::wstring::npos ? win32 : win32.substr(separator + 1));
+}
+
+std::optional<io::FileIdentity> identityOf(void* handle, unsigned long* attributes) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(handle, &information))
+        return std::nullopt;
+    if (attributes)
+        *attributes = information.dwFileAttributes;
+    return io::FileIdentity{information.dwVolumeSerialNumber,
+                            std::uint64_t{information.nFileIndexHigh} << 32 |
+                                information.nFileIndexLow};
 }
 
 } // namespace platform::windows
