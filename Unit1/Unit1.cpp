@@ -7,7 +7,8 @@ namespace Unit1 {
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(QWidget* owner, const platform::TFormMetrics& metrics) : TForm("TForm1", owner) {
+TForm1::TForm1(platform::TComponent* Owner, const platform::TFormMetrics& metrics)
+    : TForm("TForm1", Owner) {
     Publish("Button1", Button1);
     Publish("Button2", Button2);
     Publish("OpenDialog1", OpenDialog1);
@@ -16,17 +17,17 @@ TForm1::TForm1(QWidget* owner, const platform::TFormMetrics& metrics) : TForm("T
     ReadDefinition("TFORM1", metrics);
 }
 
-void TForm1::Button1Click(QObject*) {
+void TForm1::Button1Click(platform::TObject*) {
     if (OpenDialog1->Execute())
         Operations.Open(OpenDialog1->FileName);
 }
 
-void TForm1::Button2Click(QObject*) {
+void TForm1::Button2Click(platform::TObject*) {
     Operations.Convert([this](const std::string& text) { ShowModalMessage(text); });
 }
 
 void TForm1::ShowModalMessage(const std::string& text) {
-    platform::ShowMessageBox(this, QString::fromStdString(text), platform::Application->Title(),
+    platform::ShowMessageBox(this, text, platform::Application->Title(),
                              platform::TMessageBoxIcon::None);
 }
 

@@ -10,15 +10,15 @@ namespace Unit1 {
 
 class TForm1 : public platform::TForm {
 public:
-    explicit TForm1(QWidget* owner = nullptr,
+    explicit TForm1(platform::TComponent* Owner = nullptr,
                     const platform::TFormMetrics& metrics = platform::TFormMetrics::OfScreen());
 
     platform::TButton* Button1 = nullptr;
     platform::TButton* Button2 = nullptr;
     platform::TOpenDialog* OpenDialog1 = nullptr;
 
-    void Button1Click(QObject* Sender);
-    void Button2Click(QObject* Sender);
+    void Button1Click(platform::TObject* Sender);
+    void Button2Click(platform::TObject* Sender);
 
     // The source chosen with "Open", held until "Convert" or the next Open lets it go.
     TSourceOperations Operations;

@@ -6,32 +6,29 @@
 #include "Exceptions.h"
 #include "Form.h"
 
-#include <QString>
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
-
-class QApplication;
 
 namespace platform {
 
-class TerminationSignals;
-
 class TApplication {
 public:
-    // Connects to the display; when none can be reached, says which on stderr and ends the
-    // process with code 1.
+    // Starts the toolkit. Where no window can be shown (no display), says why on stderr and ends
+    // the process with code 1.
     TApplication(int& argc, char** argv);
     ~TApplication();
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Sets the application icon and lets SIGTERM and SIGHUP end the loop like closing the window.
+    // Sets the application icon and lets the system's requests to end (a signal, the end of the
+    // session) end the loop like closing the main window.
     void Initialize();
 
     // Names the installed desktop entry (without ".desktop"), by which a Wayland desktop finds
-    // the program's name and icon for its windows.
-    void SetDesktopEntry(const QString& desktopFileId);
+    // the program's name and icon for its windows. Windows reads them from the program file.
+    void SetDesktopEntry(const std::string& desktopFileId);
 
     // Creates a form owned by the application; the first one created is the main form.
     template <class TFormClass>
@@ -49,19 +46,22 @@ public:
     void Terminate();
 
     TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
-    const QString& Title() const { return title_; }
+    const std::string& Title() const { return title_; }
 
     // The error display: shows the error in the error box, except the silent EAbort.
     void HandleException(std::exception_ptr error) noexcept;
+    // Shows the error box, owned by the active window.
     void ShowException(const std::string& message);
+
+    // The toolkit's own state, kept by the back end.
+    class Toolkit;
 
 private:
     void AdoptForm(std::unique_ptr<TForm> form);
 
-    std::unique_ptr<QApplication> toolkit_; // first, so it outlives the forms
-    QString title_;
+    std::unique_ptr<Toolkit> toolkit_; // first, so that it outlives the forms
+    std::string title_;
     std::vector<std::unique_ptr<TForm>> forms_;
-    std::unique_ptr<TerminationSignals> terminationSignals_;
 };
 
 // The one application object, set while it exists.

@@ -8,17 +8,20 @@ std::string ErrorBoxText(const std::string& message) {
     return message;
 }
 
-QString ApplicationTitleFromPath(const QString& path) {
-    QString name = path.mid(path.lastIndexOf(u'/') + 1);
-    // The kernel marks the link of a program file that was replaced while it runs.
-    if (name.endsWith(u" (deleted)"))
-        name.chop(10);
-    name.truncate(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
-    if (name.isEmpty())
-        return name;
-    // The first character may be a surrogate pair; it keeps its case whole.
-    const qsizetype firstLength = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
-    return name.left(firstLength) + name.mid(firstLength).toLower();
+std::string ApplicationTitleFromPath(std::string_view path, std::string_view separators) {
+    const auto lastSeparator = path.find_last_of(separators);
+    std::string_view name = lastSeparator == path.npos ? path : path.substr(lastSeparator + 1);
+    // Linux marks the link to a program file that was replaced while it runs.
+    if (name.ends_with(" (deleted)"))
+        name.remove_suffix(10);
+    name = name.substr(0, name.find('.'));
+    if (name.empty())
+        return {};
+    // The first character keeps its case whole, however many bytes of UTF-8 it takes.
+    std::size_t firstLength = 1;
+    while (firstLength < name.size() && (name[firstLength] & 0xC0) == 0x80)
+        ++firstLength;
+    return std::string(name.substr(0, firstLength)) + LowerCaseText(name.substr(firstLength));
 }
 
 } // namespace platform

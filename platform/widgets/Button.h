@@ -1,25 +1,31 @@
 #pragma once
 
-// A push button that runs its OnClick handler when clicked, when Space is released on it, and
-// also when Enter is pressed on it (a plain Qt window clicks a focused button only on Space).
+// A push button. It runs its OnClick handler when clicked, when Space is released on it and when
+// Enter is pressed on it.
 
-#include <QPushButton>
-#include <functional>
+#include "Components.h"
+#include "Geometry.h"
+
+#include <memory>
 
 namespace platform {
 
-// An event handler; Sender is the component the event happened to.
-using TNotifyEvent = std::function<void(QObject* Sender)>;
-
-class TButton : public QPushButton {
+class TButton : public TComponent {
 public:
-    explicit TButton(QWidget* owner);
+    explicit TButton(TComponent* Owner);
+    ~TButton() override;
 
-    TNotifyEvent OnClick;
+    std::string Caption;
+    TRect BoundsRect = Bounds(0, 0, 75, 25); // in its form's client area
     int TabOrder = 0;
+    TNotifyEvent OnClick;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    // Runs OnClick as a click does: an error it raises ends at the error display.
+    void Click();
+
+    // The toolkit's control, made with its form's window; the window owns it.
+    class Control;
+    Control* control = nullptr;
 };
 
 } // namespace platform

@@ -2,68 +2,99 @@
 
 // A window whose properties and components come from a stored definition. A form class names
 // the components and handlers it expects (Publish…), then reads its definition; the definition
-// decides which handler each event runs.
+// decides which handler each event runs. The toolkit's window is built from what was read.
 
 #include "Button.h"
-#include "FormDefinition.h"
+#include "Components.h"
+#include "Geometry.h"
 
-#include <QIcon>
-#include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace platform {
 
-// Reads a PNG icon from the resources.
-QIcon loadIcon(const QString& path);
+struct TFormDefinition;
 
 // What the form's layout is scaled to: the screen's density and the line height of a font.
 struct TFormMetrics {
     int pixelsPerInch = 96;
-    std::function<int(const QFont&)> textHeight;
+    std::function<int(const TFont&)> textHeight;
 
-    // The primary screen's logical density and the font's real line height (ascent + descent).
+    // The screen's density and the font's real line height (ascent + descent), as the toolkit
+    // measures them.
     static TFormMetrics OfScreen();
 };
 
-class TForm : public QWidget {
+enum class TFormColor { BtnFace, Window };
+
+// What a definition says of a form, scaled to the screen at hand: what its window is built from.
+struct TFormDescription {
+    std::string Name;
+    std::string Caption;
+    int ClientWidth = 0, ClientHeight = 0;
+    bool FixedSize = false; // bsSingle: the user cannot resize it
+    bool SystemMenu = true, MinimizeBox = true, MaximizeBox = true;
+    bool DesignedPosition =
+        false; // poDesigned: at Left and Top; otherwise where the system puts it
+    int Left = 0, Top = 0;
+    TFormColor Color = TFormColor::BtnFace;
+    TFont Font;
+    std::string Icon;              // resource name; empty for the application's
+    std::vector<TButton*> Buttons; // in tab order
+};
+
+class TForm : public TComponent {
 public:
     // className is the form's class as its definition names it ("TForm1").
-    explicit TForm(QString className, QWidget* owner = nullptr);
+    explicit TForm(std::string className, TComponent* Owner = nullptr);
+    ~TForm() override;
 
     // Shows the form and puts the focus on its first control in tab order.
     void Show();
     void SetMainForm(bool isMainForm) { isMainForm_ = isMainForm; }
+    bool IsMainForm() const { return isMainForm_; }
+    const TFormDescription& Description() const { return description_; }
+
+    // The toolkit's window, built when the definition has been read.
+    class Window;
+    Window* window() const { return window_.get(); }
+    struct DestroyWindow {
+        void operator()(Window* window) const;
+    };
 
 protected:
     template <class Component>
-    void Publish(const QString& name, Component*& field) {
-        components_[name] = [&field](QObject* created) {
+    void Publish(const std::string& name, Component*& field) {
+        components_[name] = [&field](TComponent* created) {
             field = dynamic_cast<Component*>(created);
             return field != nullptr;
         };
     }
     template <class FormClass>
-    void Publish(const QString& name, void (FormClass::*method)(QObject* Sender)) {
-        handlers_[name] = [this, method](QObject* sender) {
+    void Publish(const std::string& name, void (FormClass::*method)(TObject* Sender)) {
+        handlers_[name] = [this, method](TObject* sender) {
             (static_cast<FormClass*>(this)->*method)(sender);
         };
     }
 
     // Builds the form from its definition in the resources; raises EFormDefinitionError when the
     // definition names a class, property, value or handler that does not exist.
-    void ReadDefinition(const QString& resourceName, const TFormMetrics& metrics);
+    void ReadDefinition(const std::string& resourceName, const TFormMetrics& metrics);
     void ReadDefinition(const TFormDefinition& definition, const TFormMetrics& metrics);
-
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     class Reader;
+    void BuildWindow();
 
-    QString className_;
+    std::string className_;
     bool isMainForm_ = false;
-    std::map<QString, std::function<bool(QObject*)>> components_;
-    std::map<QString, TNotifyEvent> handlers_;
+    std::map<std::string, std::function<bool(TComponent*)>> components_;
+    std::map<std::string, TNotifyEvent> handlers_;
+    TFormDescription description_;
+    std::unique_ptr<Window, DestroyWindow> window_;
 };
 
 } // namespace platform

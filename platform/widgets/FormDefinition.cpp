@@ -1,69 +1,87 @@
 #include "FormDefinition.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
-#include <QSet>
+#include "Resources.h"
+
+#include <set>
 
 namespace platform {
 
 namespace {
 
-const QSet<QString> formKeys{"class", "name", "properties", "components"};
-const QSet<QString> componentKeys{"class", "name", "properties"};
+using nlohmann::json;
 
-[[noreturn]] void fail(const QString& source, const QString& problem) {
-    throw EFormDefinitionError(QStringLiteral("Error reading %1: %2").arg(source, problem));
+const std::set<std::string> formKeys{"class", "name", "properties", "components"};
+const std::set<std::string> componentKeys{"class", "name", "properties"};
+
+[[noreturn]] void fail(const std::string& source, const std::string& problem) {
+    throw EFormDefinitionError("Error reading " + source + ": " + problem);
+}
+
+std::string stringOr(const json& object, const char* key) {
+    const auto value = object.find(key);
+    return value != object.end() && value->is_string() ? value->get<std::string>() : "";
 }
 
 // Takes the class, name and properties of one object, refusing keys it does not know, so that a
 // misspelt key is found instead of silently ignored.
 template <class Definition>
-Definition readObject(const QJsonObject& object, const QSet<QString>& keys, const QString& source) {
-    for (auto it = object.begin(); it != object.end(); ++it)
-        if (!keys.contains(it.key()))
-            fail(source, QStringLiteral("unknown key \"%1\"").arg(it.key()));
+Definition readObject(const json& object, const std::set<std::string>& keys,
+                      const std::string& source) {
+    for (const auto& [key, value] : object.items())
+        if (!keys.contains(key))
+            fail(source, "unknown key \"" + key + "\"");
     Definition definition;
-    definition.className = object.value("class").toString();
-    definition.name = object.value("name").toString();
-    if (definition.className.isEmpty() || definition.name.isEmpty())
-        fail(source, QStringLiteral("every object needs a \"class\" and a \"name\""));
-    const QJsonValue properties = object.value("properties");
-    if (!properties.isUndefined() && !properties.isObject())
-        fail(source, QStringLiteral("\"properties\" of %1 is not an object").arg(definition.name));
-    definition.properties = properties.toObject();
+    definition.className = stringOr(object, "class");
+    definition.name = stringOr(object, "name");
+    if (definition.className.empty() || definition.name.empty())
+        fail(source, "every object needs a \"class\" and a \"name\"");
+    definition.properties = json::object();
+    if (const auto properties = object.find("properties"); properties != object.end()) {
+        if (!properties->is_object())
+            fail(source, "\"properties\" of " + definition.name + " is not an object");
+        definition.properties = *properties;
+    }
     return definition;
+}
+
+json parse(std::string_view text, const std::string& source) {
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error& error) {
+        // The library's message starts with its own error code in brackets.
+        std::string message = error.what();
+        if (const auto end = message.find("] "); message.starts_with('[') && end != message.npos)
+            message.erase(0, end + 2);
+        fail(source, message);
+    }
 }
 
 } // namespace
 
-TFormDefinition ParseFormDefinition(const QByteArray& json, const QString& source) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        fail(source, QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset));
-    if (!document.isObject())
-        fail(source, QStringLiteral("the definition is not a JSON object"));
-    const QJsonObject root = document.object();
+TFormDefinition ParseFormDefinition(std::string_view text, const std::string& source) {
+    const json root = parse(text, source);
+    if (!root.is_object())
+        fail(source, "the definition is not a JSON object");
     auto form = readObject<TFormDefinition>(root, formKeys, source);
-    const QJsonValue components = root.value("components");
-    if (!components.isUndefined() && !components.isArray())
-        fail(source, QStringLiteral("\"components\" is not an array"));
-    for (const QJsonValue component : components.toArray()) {
-        if (!component.isObject())
-            fail(source, QStringLiteral("a component is not an object"));
+    const auto components = root.find("components");
+    if (components == root.end())
+        return form;
+    if (!components->is_array())
+        fail(source, "\"components\" is not an array");
+    for (const json& component : *components) {
+        if (!component.is_object())
+            fail(source, "a component is not an object");
         form.components.push_back(
-            readObject<TComponentDefinition>(component.toObject(), componentKeys, source));
+            readObject<TComponentDefinition>(component, componentKeys, source));
     }
     return form;
 }
 
-TFormDefinition ReadFormDefinition(const QString& resourceName) {
-    QFile file(QStringLiteral(":/") + resourceName);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(resourceName, QStringLiteral("the resource does not exist"));
-    return ParseFormDefinition(file.readAll(), resourceName);
+TFormDefinition ReadFormDefinition(const std::string& resourceName) {
+    const std::optional<std::string> text = ReadDataResource(resourceName);
+    if (!text)
+        fail(resourceName, "the resource does not exist");
+    return ParseFormDefinition(*text, resourceName);
 }
 
 } // namespace platform

@@ -8,9 +8,9 @@
 
 #include "Exceptions.h"
 
-#include <QByteArray>
-#include <QJsonObject>
-#include <QString>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -19,25 +19,25 @@ namespace platform {
 class EFormDefinitionError : public Exception {
 public:
     using Exception::Exception;
-    explicit EFormDefinitionError(const QString& message) : Exception(message.toStdString()) {}
 };
 
 struct TComponentDefinition {
-    QString className;
-    QString name;
-    QJsonObject properties;
+    std::string className;
+    std::string name;
+    nlohmann::json properties; // an object
 };
 
 struct TFormDefinition {
-    QString className;
-    QString name;
-    QJsonObject properties;
+    std::string className;
+    std::string name;
+    nlohmann::json properties; // an object
     std::vector<TComponentDefinition> components;
 };
 
-TFormDefinition ParseFormDefinition(const QByteArray& json, const QString& source);
+// source names the definition in error messages.
+TFormDefinition ParseFormDefinition(std::string_view json, const std::string& source);
 
 // Reads the definition stored in the resources under resourceName ("TFORM1").
-TFormDefinition ReadFormDefinition(const QString& resourceName);
+TFormDefinition ReadFormDefinition(const std::string& resourceName);
 
 } // namespace platform

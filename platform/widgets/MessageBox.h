@@ -2,17 +2,17 @@
 
 // The system message box: modal to the whole application, one "OK" button, centred on the screen.
 
-#include <QString>
-
-class QWidget;
+#include <string>
 
 namespace platform {
+
+class TForm;
 
 enum class TMessageBoxIcon { None, Error };
 
 // Shows text with caption as title and returns when the box is closed (OK, Enter or Escape).
 // The text is shown as plain text, never as markup: messages carry file names.
-void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
+void ShowMessageBox(TForm* owner, const std::string& text, const std::string& caption,
                     TMessageBoxIcon icon);
 
 } // namespace platform

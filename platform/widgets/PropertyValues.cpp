@@ -1,52 +1,50 @@
 #include "PropertyValues.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
-
 namespace platform::properties {
 
-int toInt(const QJsonValue& value, int minimum) {
-    const double number = value.toDouble();
-    if (!value.isDouble() || number < minimum || number > std::numeric_limits<int>::max() ||
+int toInt(const Value& value, int minimum) {
+    if (!value.is_number())
+        throw InvalidValue{};
+    const double number = value.get<double>();
+    if (number < minimum || number > std::numeric_limits<int>::max() ||
         number != static_cast<int>(number))
         throw InvalidValue{};
     return static_cast<int>(number);
 }
 
-QString toString(const QJsonValue& value) {
-    if (!value.isString())
+std::string toString(const Value& value) {
+    if (!value.is_string())
         throw InvalidValue{};
-    return value.toString();
+    return value.get<std::string>();
 }
 
-QString toEnum(const QJsonValue& value, const QSet<QString>& allowed) {
-    const QString name = toString(value);
+std::string toEnum(const Value& value, const std::set<std::string>& allowed) {
+    std::string name = toString(value);
     if (!allowed.contains(name))
         throw InvalidValue{};
     return name;
 }
 
-QSet<QString> toSet(const QJsonValue& value, const QSet<QString>& allowed) {
-    if (!value.isArray())
+std::set<std::string> toSet(const Value& value, const std::set<std::string>& allowed) {
+    if (!value.is_array())
         throw InvalidValue{};
-    QSet<QString> members;
-    for (const QJsonValue member : value.toArray())
+    std::set<std::string> members;
+    for (const Value& member : value)
         members.insert(toEnum(member, allowed));
     return members;
 }
 
-void applyProperties(const QString& owner, const QJsonObject& properties, const Setters& setters) {
-    for (auto it = properties.begin(); it != properties.end(); ++it) {
-        const auto setter = setters.find(it.key());
+void applyProperties(const std::string& owner, const Value& properties, const Setters& setters) {
+    for (const auto& [name, value] : properties.items()) {
+        const auto setter = setters.find(name);
         if (setter == setters.end())
-            throw EFormDefinitionError(
-                QStringLiteral("Error reading %1.%2: Property %2 does not exist")
-                    .arg(owner, it.key()));
+            throw EFormDefinitionError("Error reading " + owner + "." + name + ": Property " +
+                                       name + " does not exist");
         try {
-            setter->second(it.value());
+            setter->second(value);
         } catch (const InvalidValue&) {
-            throw EFormDefinitionError(
-                QStringLiteral("Error reading %1.%2: Invalid property value").arg(owner, it.key()));
+            throw EFormDefinitionError("Error reading " + owner + "." + name +
+                                       ": Invalid property value");
         }
     }
 }

@@ -5,30 +5,30 @@
 
 #include "FormDefinition.h"
 
-#include <QJsonValue>
-#include <QSet>
-#include <QString>
 #include <functional>
 #include <limits>
 #include <map>
+#include <set>
+#include <string>
 
 namespace platform::properties {
 
 // Raised by a setter for a value of the wrong type or out of range.
 struct InvalidValue {};
 
-using Setter = std::function<void(const QJsonValue&)>;
-using Setters = std::map<QString, Setter>;
+using Value = nlohmann::json;
+using Setter = std::function<void(const Value&)>;
+using Setters = std::map<std::string, Setter>;
 
-int toInt(const QJsonValue& value, int minimum = std::numeric_limits<int>::min());
-QString toString(const QJsonValue& value);
+int toInt(const Value& value, int minimum = std::numeric_limits<int>::min());
+std::string toString(const Value& value);
 // One of the allowed names.
-QString toEnum(const QJsonValue& value, const QSet<QString>& allowed);
+std::string toEnum(const Value& value, const std::set<std::string>& allowed);
 // An array of allowed names.
-QSet<QString> toSet(const QJsonValue& value, const QSet<QString>& allowed);
+std::set<std::string> toSet(const Value& value, const std::set<std::string>& allowed);
 
 // Runs the setter of each property; raises EFormDefinitionError naming owner and property when a
 // property has no setter or its setter refuses the value.
-void applyProperties(const QString& owner, const QJsonObject& properties, const Setters& setters);
+void applyProperties(const std::string& owner, const Value& properties, const Setters& setters);
 
 } // namespace platform::properties

@@ -19,12 +19,10 @@ int MulDiv(int number, int numerator, int denominator) {
     return static_cast<int>(result);
 }
 
-QRect ScaleEdges(const QRect& rect, int numerator, int denominator) {
-    const int left = MulDiv(rect.x(), numerator, denominator);
-    const int top = MulDiv(rect.y(), numerator, denominator);
-    const int right = MulDiv(rect.x() + rect.width(), numerator, denominator);
-    const int bottom = MulDiv(rect.y() + rect.height(), numerator, denominator);
-    return QRect(left, top, right - left, bottom - top);
+TRect ScaleEdges(const TRect& rect, int numerator, int denominator) {
+    return {MulDiv(rect.Left, numerator, denominator), MulDiv(rect.Top, numerator, denominator),
+            MulDiv(rect.Right, numerator, denominator),
+            MulDiv(rect.Bottom, numerator, denominator)};
 }
 
 } // namespace platform

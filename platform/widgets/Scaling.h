@@ -2,7 +2,7 @@
 
 // Scaling of a form designed at one screen density and text height to the ones at hand.
 
-#include <QRect>
+#include "Geometry.h"
 
 namespace platform {
 
@@ -12,6 +12,6 @@ int MulDiv(int number, int numerator, int denominator);
 
 // Scales a rectangle by its four edges, so that widths and heights follow from the scaled edges
 // and neighbouring controls stay exactly adjacent.
-QRect ScaleEdges(const QRect& rect, int numerator, int denominator);
+TRect ScaleEdges(const TRect& rect, int numerator, int denominator);
 
 } // namespace platform

@@ -1,8 +1,8 @@
 // The main window as its definition builds it, its keys, and the two buttons driven through the
 // real dialogs.
 
-#include "Application.h"
 #include "GuiTestSupport.h"
+#include "QtControls.h"
 #include "TestFiles.h"
 #include "Unit1.h"
 
@@ -24,7 +24,7 @@ protected:
     // Shows the window and waits until it has the keyboard.
     void show(TForm1& form) {
         form.Show();
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &form; }));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == WidgetOf(form); }));
     }
 
     static ModalDialogs::Action chooseFile(const std::string& name) {
@@ -39,9 +39,9 @@ protected:
 };
 
 TFormMetrics fixedMetrics(int pixelsPerInch, int textHeight, int* measuredPixelSize = nullptr) {
-    return {pixelsPerInch, [=](const QFont& font) {
+    return {pixelsPerInch, [=](const TFont& font) {
                 if (measuredPixelSize)
-                    *measuredPixelSize = font.pixelSize();
+                    *measuredPixelSize = -font.Height;
                 return textHeight;
             }};
 }
@@ -50,26 +50,29 @@ TFormMetrics fixedMetrics(int pixelsPerInch, int textHeight, int* measuredPixelS
 
 TEST_F(MainWindowTest, IsBuiltAsDesigned) {
     TForm1 form;
-    EXPECT_EQ(form.windowTitle(), "Quillmark");
-    EXPECT_EQ(form.size(), QSize(195, 136));
-    EXPECT_EQ(form.minimumSize(), form.maximumSize()); // the user cannot resize it
-    const Qt::WindowFlags flags = form.windowFlags();
+    EXPECT_EQ(WidgetOf(form)->windowTitle(), "Quillmark");
+    EXPECT_EQ(WidgetOf(form)->size(), QSize(195, 136));
+    EXPECT_EQ(WidgetOf(form)->minimumSize(),
+              WidgetOf(form)->maximumSize()); // the user cannot resize it
+    const Qt::WindowFlags flags = WidgetOf(form)->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
-    EXPECT_TRUE(form.font().family() == "Tahoma" || form.font().family() == "DejaVu Sans");
-    EXPECT_EQ(form.font().pixelSize(), 11);
-    EXPECT_FALSE(form.windowIcon().isNull());
+    EXPECT_EQ(WidgetOf(form)->palette().color(QPalette::Window),
+              WidgetOf(form)->palette().color(QPalette::Button));
+    EXPECT_TRUE(WidgetOf(form)->font().family() == "Tahoma" ||
+                WidgetOf(form)->font().family() == "DejaVu Sans");
+    EXPECT_EQ(WidgetOf(form)->font().pixelSize(), 11);
+    EXPECT_FALSE(WidgetOf(form)->windowIcon().isNull());
 
     ASSERT_TRUE(form.Button1 && form.Button2 && form.OpenDialog1);
-    EXPECT_EQ(form.Button1->geometry(), QRect(8, 8, 177, 57));
-    EXPECT_EQ(form.Button1->text(), "Open");
-    EXPECT_EQ(form.Button2->geometry(), QRect(8, 72, 177, 57));
-    EXPECT_EQ(form.Button2->text(), "Convert");
-    EXPECT_EQ(form.Button1->font(), form.font());
-    EXPECT_FALSE(form.Button1->isDefault() || form.Button2->isDefault());
+    EXPECT_EQ(WidgetOf(*form.Button1)->geometry(), QRect(8, 8, 177, 57));
+    EXPECT_EQ(WidgetOf(*form.Button1)->text(), "Open");
+    EXPECT_EQ(WidgetOf(*form.Button2)->geometry(), QRect(8, 72, 177, 57));
+    EXPECT_EQ(WidgetOf(*form.Button2)->text(), "Convert");
+    EXPECT_EQ(WidgetOf(*form.Button1)->font(), WidgetOf(form)->font());
+    EXPECT_FALSE(WidgetOf(*form.Button1)->isDefault() || WidgetOf(*form.Button2)->isDefault());
 
     EXPECT_EQ(form.OpenDialog1->Filter, "Pocket PC WORD   (*.PWD)|*.pwd|All File   (*.*)|*.*");
     EXPECT_EQ(form.OpenDialog1->FilterIndex, 1);
@@ -81,10 +84,10 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
 TEST_F(MainWindowTest, TheStandInFontKeepsTheDesignedLineHeight) {
     // Where the design font is missing, its stand-in must measure 13 or the layout rescales.
     TForm1 form;
-    const QString family = QFontInfo(form.font()).family();
+    const QString family = QFontInfo(WidgetOf(form)->font()).family();
     EXPECT_TRUE(family == "Tahoma" || family == "DejaVu Sans") << family.toStdString();
-    EXPECT_EQ(QFontMetrics(form.font()).height(), 13);
-    EXPECT_EQ(form.size(), QSize(195, 136));
+    EXPECT_EQ(QFontMetrics(WidgetOf(form)->font()).height(), 13);
+    EXPECT_EQ(WidgetOf(form)->size(), QSize(195, 136));
 }
 
 TEST_F(MainWindowTest, ScalesTheFontByDensityThenTheLayoutByTextHeight) {
@@ -105,29 +108,29 @@ TEST_F(MainWindowTest, ScalesTheFontByDensityThenTheLayoutByTextHeight) {
         int measuredPixelSize = 0;
         TForm1 form(nullptr, fixedMetrics(c.pixelsPerInch, c.textHeight, &measuredPixelSize));
         EXPECT_EQ(measuredPixelSize, c.fontPixels); // the font was scaled before it was measured
-        EXPECT_EQ(form.font().pixelSize(), c.fontPixels);
-        EXPECT_EQ(form.size(), c.client);
-        EXPECT_EQ(form.minimumSize(), c.client);
-        EXPECT_EQ(form.Button1->geometry(), c.button1);
-        EXPECT_EQ(form.Button2->geometry(), c.button2);
+        EXPECT_EQ(WidgetOf(form)->font().pixelSize(), c.fontPixels);
+        EXPECT_EQ(WidgetOf(form)->size(), c.client);
+        EXPECT_EQ(WidgetOf(form)->minimumSize(), c.client);
+        EXPECT_EQ(WidgetOf(*form.Button1)->geometry(), c.button1);
+        EXPECT_EQ(WidgetOf(*form.Button2)->geometry(), c.button2);
     }
 }
 
 TEST_F(MainWindowTest, FocusStartsOnOpenAndTabMovesItEscapeDoesNothing) {
     TForm1 form;
     show(form);
-    EXPECT_EQ(QApplication::focusWidget(), form.Button1);
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(*form.Button1));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form.Button2);
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(*form.Button2));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form.Button1);
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(*form.Button1));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    EXPECT_EQ(QApplication::focusWidget(), form.Button2);
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(*form.Button2));
 
     ModalDialogs dialogs({});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTest::qWait(50);
-    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(WidgetOf(form)->isVisible());
     EXPECT_TRUE(dialogs.seen().empty());
 }
 
@@ -139,15 +142,15 @@ TEST_F(MainWindowTest, EnterReturnAndSpacePressTheFocusedButton) {
         show(form);
         {
             ModalDialogs dialogs({press(Qt::Key_Escape)});
-            QTest::keyClick(form.Button1, static_cast<Qt::Key>(key),
+            QTest::keyClick(WidgetOf(*form.Button1), static_cast<Qt::Key>(key),
                             key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
             ASSERT_EQ(dialogs.seen().size(), 1u);
             EXPECT_EQ(dialogs.seen()[0].className, "QFileDialog");
         }
         form.Operations.Open(path("notes.txt"));
-        form.Button2->setFocus();
+        WidgetOf(*form.Button2)->setFocus();
         ModalDialogs dialogs({press(Qt::Key_Return)});
-        QTest::keyClick(form.Button2, static_cast<Qt::Key>(key),
+        QTest::keyClick(WidgetOf(*form.Button2), static_cast<Qt::Key>(key),
                         key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         ASSERT_EQ(dialogs.seen().size(), 1u);
         EXPECT_EQ(dialogs.seen()[0].text.toStdString(), Unit1::NotPocketWordMessage);
@@ -161,9 +164,9 @@ TEST_F(MainWindowTest, OpenThenConvertWritesTheRtfBesideItAndShowsNothing) {
     TForm1 form;
     show(form);
     ModalDialogs dialogs({chooseFile(path("memo.pwd"))});
-    form.Button1->click();
+    WidgetOf(*form.Button1)->click();
     EXPECT_NE(form.Operations.SourceStream, nullptr);
-    form.Button2->click();
+    WidgetOf(*form.Button2)->click();
     EXPECT_EQ(dialogs.seen().size(), 1u); // only the file dialog
     EXPECT_EQ(dialogs.unexpected(), 0);
     EXPECT_EQ(readFile(path("memo.pwd.rtf")), "{\\rtf" + body.substr(5));
@@ -175,13 +178,13 @@ TEST_F(MainWindowTest, AnUnrecognisedFileShowsTheMessageOnceAndLeavesNoFile) {
     TForm1 form;
     show(form);
     ModalDialogs dialogs({chooseFile(path("notes.txt")), press(Qt::Key_Return)});
-    form.Button1->click();
-    form.Button2->click();
-    form.Button2->click(); // nothing is held any more: nothing to say
+    WidgetOf(*form.Button1)->click();
+    WidgetOf(*form.Button2)->click();
+    WidgetOf(*form.Button2)->click(); // nothing is held any more: nothing to say
     ASSERT_EQ(dialogs.seen().size(), 2u);
     EXPECT_EQ(dialogs.unexpected(), 0);
     EXPECT_EQ(dialogs.seen()[1].text.toStdString(), Unit1::NotPocketWordMessage);
-    EXPECT_EQ(dialogs.seen()[1].title, Application->Title());
+    EXPECT_EQ(dialogs.seen()[1].title, QString::fromStdString(Application->Title()));
     EXPECT_EQ(dialogs.seen()[1].icon, QMessageBox::NoIcon);
     EXPECT_EQ(listFolder(dir()), std::vector<std::string>{"notes.txt"});
 }
@@ -192,9 +195,9 @@ TEST_F(MainWindowTest, AFailedOpenShowsTheErrorAndTheWindowKeepsWorking) {
     show(form);
     ModalDialogs dialogs(
         {chooseFile(path("missing.pwd")), press(Qt::Key_Return), chooseFile(path("memo.pwd"))});
-    form.Button1->click();
-    form.Button1->click();
-    form.Button2->click();
+    WidgetOf(*form.Button1)->click();
+    WidgetOf(*form.Button1)->click();
+    WidgetOf(*form.Button2)->click();
     ASSERT_EQ(dialogs.seen().size(), 3u);
     EXPECT_EQ(dialogs.unexpected(), 0);
     EXPECT_EQ(dialogs.seen()[1].text.toStdString(),
@@ -208,9 +211,9 @@ TEST_F(MainWindowTest, CancellingOpenKeepsTheHeldSource) {
     TForm1 form;
     show(form);
     ModalDialogs dialogs({chooseFile(path("memo.pwd")), press(Qt::Key_Escape)});
-    form.Button1->click();
-    form.Button1->click();
-    form.Button2->click();
+    WidgetOf(*form.Button1)->click();
+    WidgetOf(*form.Button1)->click();
+    WidgetOf(*form.Button2)->click();
     EXPECT_EQ(dialogs.seen().size(), 2u);
     EXPECT_EQ(form.OpenDialog1->FileName, path("memo.pwd"));
     EXPECT_EQ(readFile(path("memo.pwd.rtf")), "{\\rtf memo}");
@@ -229,8 +232,8 @@ TEST_F(MainWindowTest, AFailedConvertKeepsTheOldOutput) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
     ModalDialogs dialogs({chooseFile(path("memo.pwd")), press(Qt::Key_Return)});
-    form.Button1->click();
-    form.Button2->click();
+    WidgetOf(*form.Button1)->click();
+    WidgetOf(*form.Button2)->click();
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, savedSignal);
     ASSERT_EQ(dialogs.seen().size(), 2u);

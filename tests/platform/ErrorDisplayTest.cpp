@@ -60,7 +60,7 @@ TEST_F(ErrorDisplayTest, ShowsEachStreamErrorWithAFullStopTheTitleAndTheErrorIco
         EXPECT_EQ(dialogs.unexpected(), 0);
         EXPECT_EQ(dialogs.seen()[0].className, "QMessageBox");
         EXPECT_EQ(dialogs.seen()[0].text.toStdString(), c.shown);
-        EXPECT_EQ(dialogs.seen()[0].title, Application->Title());
+        EXPECT_EQ(dialogs.seen()[0].title, QString::fromStdString(Application->Title()));
         EXPECT_EQ(dialogs.seen()[0].icon, QMessageBox::Critical);
     }
 }
@@ -127,7 +127,7 @@ TEST(MessageBox, WrapsLongTextAndLongRunsWithinHalfTheScreen) {
             width = dialog->width();
             pressKey(dialog, Qt::Key_Return);
         }});
-        ShowMessageBox(nullptr, c.text, "Title", TMessageBoxIcon::Error);
+        ShowMessageBox(nullptr, c.text.toStdString(), "Title", TMessageBoxIcon::Error);
         ASSERT_EQ(dialogs.seen().size(), 1u);
         EXPECT_LE(width, screenWidth / 2);
         EXPECT_EQ(dialogs.seen()[0].text, c.text);

@@ -32,7 +32,7 @@ protected:
             writeFile(path(name), "{\\pwd");
     }
 
-    QWidget owner;
+    TComponent owner{nullptr};
     TOpenDialog dialog{&owner};
 };
 

@@ -1,5 +1,5 @@
-// The rules of the widget layer that need no display: titles, error texts, scaling arithmetic and
-// the file dialog's filter.
+// The rules of the class library that need no display, the same on every system: titles, error
+// texts, scaling arithmetic and the file dialog's filter.
 
 #include "ApplicationTexts.h"
 #include "OpenDialogFilter.h"
@@ -9,25 +9,31 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using Masks = std::vector<std::string>;
 
 TEST(ApplicationTitle, TakesTheFileNameCutAtItsFirstDotWithTheRestLowerCased) {
     const struct {
         const char* path;
+        const char* separators;
         const char* title;
     } cases[] = {
-        {"/usr/bin/quillmark", "quillmark"},
-        {"/opt/ABC.EXE", "Abc"},
-        {"/opt/QuillMark", "Quillmark"},
-        {"/home/me/My.Program.bin", "My"},
-        {"/tmp/.hidden", ""},
-        {"/usr/bin/quillmark (deleted)", "quillmark"},
-        {"/opt/ÉCRIRE", "Écrire"},
-        {"relative/Tool2GO", "Tool2go"},
-        {"", ""},
+        {"/usr/bin/quillmark", "/", "quillmark"},
+        {"/opt/ABC.EXE", "/", "Abc"},
+        {"/opt/QuillMark", "/", "Quillmark"},
+        {"/home/me/My.Program.bin", "/", "My"},
+        {"/tmp/.hidden", "/", ""},
+        {"/usr/bin/quillmark (deleted)", "/", "quillmark"},
+        {"/opt/ÉCRIRE", "/", "Écrire"},
+        {"relative/Tool2GO", "/", "Tool2go"},
+        {"", "/", ""},
+        {"C:\\Program Files\\Quillmark\\Quillmark.exe", "\\", "Quillmark"},
+        {"C:\\Tools\\ABC.EXE", "\\", "Abc"},
+        {"\\\\server\\share\\ÜBER.Setup.exe", "\\", "Über"},
+        {"D:\\a.b/QUILL", "\\", "a"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(ApplicationTitleFromPath(QString::fromUtf8(c.path)), QString::fromUtf8(c.title));
+        EXPECT_EQ(ApplicationTitleFromPath(c.path, c.separators), c.title);
     }
 }
 
@@ -82,29 +88,23 @@ TEST(MulDiv, RoundsToNearestWithHalvesAwayFromZero) {
 TEST(ScaleEdges, ScalesTheFourEdgesSoNeighboursStayAdjacent) {
     // Two buttons, one above the other with a 7-pixel gap, scaled by 11/13: the edges scale, so
     // the heights can differ by a pixel while the gap and the alignment hold.
-    const QRect upper = ScaleEdges(QRect(8, 8, 177, 57), 11, 13);
-    const QRect lower = ScaleEdges(QRect(8, 72, 177, 57), 11, 13);
-    EXPECT_EQ(upper, QRect(7, 7, 150, 48));  // edges 8,8,185,65 -> 7,7,157,55
-    EXPECT_EQ(lower, QRect(7, 61, 150, 48)); // edges 8,72,185,129 -> 7,61,157,109
-    EXPECT_EQ(ScaleEdges(QRect(8, 8, 177, 57), 13, 13), QRect(8, 8, 177, 57));
+    const TRect upper = ScaleEdges(Bounds(8, 8, 177, 57), 11, 13);
+    const TRect lower = ScaleEdges(Bounds(8, 72, 177, 57), 11, 13);
+    EXPECT_EQ(upper, Bounds(7, 7, 150, 48));  // edges 8,8,185,65 -> 7,7,157,55
+    EXPECT_EQ(lower, Bounds(7, 61, 150, 48)); // edges 8,72,185,129 -> 7,61,157,109
+    EXPECT_EQ(ScaleEdges(Bounds(8, 8, 177, 57), 13, 13), Bounds(8, 8, 177, 57));
 }
 
 TEST(OpenDialogFilter, SplitsDescriptionsAndPatternsAsWritten) {
     const auto entries = ParseFilter("Pocket PC WORD   (*.PWD)|*.pwd|All File   (*.*)|*.*");
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].description, "Pocket PC WORD   (*.PWD)");
-    EXPECT_EQ(entries[0].masks, QStringList{"*.pwd"});
+    EXPECT_EQ(entries[0].masks, Masks{"*.pwd"});
     EXPECT_EQ(entries[1].description, "All File   (*.*)");
-    EXPECT_EQ(entries[1].masks, QStringList{"*.*"});
+    EXPECT_EQ(entries[1].masks, Masks{"*.*"});
 
     const auto several = ParseFilter("Documents|*.pwd; *.psw;|Dangling");
     ASSERT_EQ(several.size(), 1u);
-    EXPECT_EQ(several[0].masks, (QStringList{"*.pwd", "*.psw"}));
+    EXPECT_EQ(several[0].masks, (Masks{"*.pwd", "*.psw"}));
     EXPECT_TRUE(ParseFilter("").empty());
-}
-
-TEST(OpenDialogFilter, StarDotStarMatchesNamesWithoutADotToo) {
-    EXPECT_EQ(QtNameMasks({"*.*"}), QStringList{"*"});
-    EXPECT_EQ(QtNameMasks({"*.pwd", "*.*"}), (QStringList{"*.pwd", "*"}));
-    EXPECT_EQ(QtNameMasks({"*.pwd"}), QStringList{"*.pwd"});
 }

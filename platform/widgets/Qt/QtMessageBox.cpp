@@ -1,5 +1,4 @@
-#include "MessageBox.h"
-
+#include "QtControls.h"
 #include "ScreenPlacement.h"
 #include "TextBreaks.h"
 
@@ -38,8 +37,8 @@ QString wrappableText(const QString& text, const QWidget& box, const QWidget* ow
 
 } // namespace
 
-void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
-                    TMessageBoxIcon icon) {
+void ShowQtMessageBox(QWidget* owner, const QString& text, const QString& caption,
+                      TMessageBoxIcon icon) {
     CentredMessageBox box(icon == TMessageBoxIcon::Error ? QMessageBox::Critical
                                                          : QMessageBox::NoIcon,
                           caption, text, QMessageBox::Ok, owner);
@@ -49,6 +48,12 @@ void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
+}
+
+void ShowMessageBox(TForm* owner, const std::string& text, const std::string& caption,
+                    TMessageBoxIcon icon) {
+    ShowQtMessageBox(owner ? WidgetOf(*owner) : nullptr, QString::fromStdString(text),
+                     QString::fromStdString(caption), icon);
 }
 
 } // namespace platform

@@ -1,0 +1,136 @@
+#include "ApplicationTexts.h"
+#include "DisplayChoice.h"
+#include "FileIO.h"
+#include "QtControls.h"
+#include "TerminationSignals.h"
+
+#include <QFile>
+#include <QIcon>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+constexpr char applicationIconResource[] = ":/MAINICON";
+
+std::string programPath() {
+    std::error_code error;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : QFile::decodeName(path.c_str()).toStdString();
+}
+
+std::string programName;
+
+[[noreturn]] void cannotShowWindow(const std::string& why) {
+    std::fprintf(stderr, "%s: cannot show the window: %s.\n", programName.c_str(), why.c_str());
+    std::exit(1);
+}
+
+// Qt aborts, core dump and all, when no display can be reached; this says which one failed, and
+// what to do, in one line instead.
+void chooseDisplay(int argc, char** argv) {
+    const TDisplayChoice choice =
+        ChooseDisplay(ReadDisplaySettings(argc, argv), SystemDisplayProbes());
+    if (!choice.problem.empty())
+        cannotShowWindow(choice.problem);
+    if (!choice.platform.empty())
+        setenv("QT_QPA_PLATFORM", choice.platform.c_str(), 1);
+}
+
+// Whatever the check above could not foresee (a platform the user named that does not exist, a
+// display that refuses Qt after accepting the trial) still ends with a line and exit code 1, not
+// an abort. Qt has written its own reasons by then.
+QtMessageHandler toolkitMessages = nullptr;
+void endOnFatalStartError(QtMsgType type, const QMessageLogContext& context,
+                          const QString& message) {
+    if (type != QtFatalMsg) {
+        toolkitMessages(type, context, message);
+        return;
+    }
+    std::fprintf(
+        stderr,
+        "%s: cannot show the window: Qt could not start its platform (see above): start it "
+        "from a desktop session, or choose another platform (QT_QPA_PLATFORM).\n",
+        programName.c_str());
+    std::fflush(stderr);
+    std::_Exit(1); // the half-built application object must not be destroyed
+}
+
+} // namespace
+
+TApplication::Toolkit::~Toolkit() = default;
+
+std::string LowerCaseText(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+        .toLower()
+        .toStdString();
+}
+
+TApplication::TApplication(int& argc, char** argv)
+    : title_(ApplicationTitleFromPath(programPath(), "/")) {
+    programName = LowerCaseText(title_);
+    chooseDisplay(argc, argv);
+    toolkitMessages = qInstallMessageHandler(endOnFatalStartError);
+    toolkit_ = std::make_unique<Toolkit>(argc, argv);
+    qInstallMessageHandler(toolkitMessages);
+    // The main form decides when the program ends, not the count of open windows.
+    toolkit_->setQuitOnLastWindowClosed(false);
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    toolkit_->terminationSignals.reset();
+    forms_.clear();
+    Application = nullptr;
+}
+
+void TApplication::Initialize() {
+    if (QFile::exists(applicationIconResource))
+        QApplication::setWindowIcon(loadIcon(applicationIconResource));
+    toolkit_->terminationSignals = std::make_unique<TerminationSignals>([this] { Terminate(); });
+    // An output that reaches the file-size limit then fails with an error box instead of the
+    // program being killed.
+    io::ignoreFileSizeLimitSignal();
+}
+
+void TApplication::SetDesktopEntry(const std::string& desktopFileId) {
+    QGuiApplication::setDesktopFileName(QString::fromStdString(desktopFileId));
+}
+
+void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
+    const bool isMainForm = forms_.empty();
+    form->SetMainForm(isMainForm);
+    if (QWidget* window = WidgetOf(*form); window && isMainForm) {
+        // A desktop shows one icon per window and picks the size it needs: the window's own icon
+        // in its caption, the application icon on the larger task switcher and taskbar.
+        QIcon icons = window->windowIcon();
+        const QIcon applicationIcon = QApplication::windowIcon();
+        for (const QSize size : applicationIcon.availableSizes())
+            icons.addPixmap(applicationIcon.pixmap(size));
+        window->setWindowIcon(icons);
+    }
+    forms_.push_back(std::move(form));
+}
+
+int TApplication::Run() {
+    if (TForm* mainForm = MainForm()) {
+        mainForm->Show();
+        toolkit_->exec();
+    }
+    return 0;
+}
+
+void TApplication::Terminate() {
+    QCoreApplication::exit(0);
+}
+
+void TApplication::ShowException(const std::string& message) {
+    ShowQtMessageBox(QApplication::activeWindow(), QString::fromStdString(ErrorBoxText(message)),
+                     QString::fromStdString(title_), TMessageBoxIcon::Error);
+}
+
+} // namespace platform

@@ -1,0 +1,64 @@
+#pragma once
+
+// The Qt back end's widgets behind the class library's types, for the back end itself and for
+// tests that look at what Qt shows.
+
+#include "Application.h"
+#include "Form.h"
+#include "MessageBox.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPushButton>
+#include <QWidget>
+#include <memory>
+
+namespace platform {
+
+class TForm::Window : public QWidget {
+public:
+    explicit Window(TForm& form);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TForm& form_;
+};
+
+class TButton::Control : public QPushButton {
+public:
+    Control(TButton& button, QWidget* parent);
+
+protected:
+    // A plain Qt window clicks a focused button only on Space; Enter clicks it too.
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+class TerminationSignals;
+
+class TApplication::Toolkit : public QApplication {
+public:
+    using QApplication::QApplication;
+    ~Toolkit() override;
+
+    std::unique_ptr<TerminationSignals> terminationSignals;
+};
+
+inline QWidget* WidgetOf(const TForm& form) {
+    return form.window();
+}
+inline QPushButton* WidgetOf(const TButton& button) {
+    return button.control;
+}
+
+// The font as Qt draws it: where the named family is missing, one of the same line height.
+QFont QtFont(const TFont& font);
+
+// Reads a PNG icon from the resources.
+QIcon loadIcon(const QString& path);
+
+void ShowQtMessageBox(QWidget* owner, const QString& text, const QString& caption,
+                      TMessageBoxIcon icon);
+
+} // namespace platform

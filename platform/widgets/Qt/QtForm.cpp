@@ -1,0 +1,113 @@
+#include "QtControls.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// Where the named font is missing, this one stands in: its line height at 11 pixels is 13, the
+// same as the usual design font's, so a stored layout keeps its proportions.
+constexpr char fallbackFontFamily[] = "DejaVu Sans";
+
+} // namespace
+
+QFont QtFont(const TFont& font) {
+    const QString family = QString::fromStdString(font.Name);
+    QFont result(QFontDatabase::hasFamily(family) ? family : fallbackFontFamily);
+    result.setPixelSize(std::max(1, -font.Height));
+    result.setBold(font.Bold);
+    result.setItalic(font.Italic);
+    result.setUnderline(font.Underline);
+    result.setStrikeOut(font.StrikeOut);
+    return result;
+}
+
+QIcon loadIcon(const QString& path) {
+    // Naming the format spares Qt a search through its image and icon plugins at start-up.
+    QIcon icon;
+    icon.addPixmap(QPixmap(path, "PNG"));
+    return icon;
+}
+
+TFormMetrics TFormMetrics::OfScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return {screen ? qRound(screen->logicalDotsPerInchY()) : 96,
+            [](const TFont& font) { return QFontMetrics(QtFont(font)).height(); }};
+}
+
+TForm::Window::Window(TForm& form) : QWidget(nullptr, Qt::Window), form_(form) {}
+
+void TForm::Window::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (form_.IsMainForm() && event->isAccepted())
+        Application->Terminate();
+}
+
+void TForm::DestroyWindow::operator()(Window* window) const {
+    delete window;
+}
+
+void TForm::BuildWindow() {
+    const TFormDescription& d = description_;
+    std::unique_ptr<Window, DestroyWindow> window(new Window(*this));
+    window->setObjectName(QString::fromStdString(d.Name));
+    window->setWindowTitle(QString::fromStdString(d.Caption));
+    if (!d.Icon.empty())
+        window->setWindowIcon(loadIcon(QStringLiteral(":/") + QString::fromStdString(d.Icon)));
+
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, d.Color == TFormColor::BtnFace
+                                           ? palette.color(QPalette::Button)
+                                           : palette.color(QPalette::Base));
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    window->setFont(QtFont(d.Font));
+
+    for (TButton* button : d.Buttons) {
+        auto* control = new TButton::Control(*button, window.get());
+        control->setObjectName(QString::fromStdString(button->Name));
+        control->setText(QString::fromStdString(button->Caption));
+        const TRect& r = button->BoundsRect;
+        control->setGeometry(r.Left, r.Top, r.Width(), r.Height());
+        button->control = control;
+    }
+    for (std::size_t i = 1; i < d.Buttons.size(); ++i)
+        QWidget::setTabOrder(d.Buttons[i - 1]->control, d.Buttons[i]->control);
+
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (d.SystemMenu)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (d.MinimizeBox)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (d.MaximizeBox)
+        flags |= Qt::WindowMaximizeButtonHint;
+    window->setWindowFlags(flags);
+    if (d.FixedSize)
+        window->setFixedSize(d.ClientWidth, d.ClientHeight);
+    else
+        window->resize(d.ClientWidth, d.ClientHeight);
+    if (d.DesignedPosition)
+        window->move(d.Left, d.Top);
+    window_ = std::move(window);
+}
+
+void TForm::Show() {
+    if (!window_)
+        return;
+    window_->show();
+    // The first control in tab order has the focus; Qt's chain starts after the window itself.
+    QWidget* first = window_->nextInFocusChain();
+    while (first != window_.get() && !(first->focusPolicy() & Qt::TabFocus))
+        first = first->nextInFocusChain();
+    if (first != window_.get())
+        first->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+} // namespace platform

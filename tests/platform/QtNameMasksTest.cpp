@@ -1,0 +1,13 @@
+// The file dialog's masks as Qt's dialog is given them.
+
+#include "QtOpenDialogFilter.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(OpenDialogFilter, StarDotStarMatchesNamesWithoutADotToo) {
+    EXPECT_EQ(QtNameMasks({"*.*"}), QStringList{"*"});
+    EXPECT_EQ(QtNameMasks({"*.pwd", "*.*"}), (QStringList{"*.pwd", "*"}));
+    EXPECT_EQ(QtNameMasks({"*.pwd"}), QStringList{"*.pwd"});
+}
