@@ -4,8 +4,8 @@
 # shellcheck disable=SC2034
 
 # What building the program and its tests needs; the program tries the X or Wayland display itself
-# before Qt does, with their client libraries.
-QUILLMARK_BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev fonts-dejavu-core pkgconf
+# before Qt does, with their client libraries. nlohmann/json reads the window's definition.
+QUILLMARK_BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev nlohmann-json3-dev fonts-dejavu-core pkgconf
     libxcb1-dev libwayland-dev)
 # What the end-to-end tests add: an X server, a window manager, and tools to drive and photograph it;
 # a Wayland compositor with Qt's Wayland plugin; a private D-Bus session with the accessibility bus
@@ -22,9 +22,10 @@ QUILLMARK_INSTALL_TEST_PACKAGES=("${QUILLMARK_PACKAGE_PACKAGES[@]}" desktop-file
 # over the files git knows.
 QUILLMARK_CHECK_PACKAGES=(git shellcheck clang-format)
 # What the Windows build and its tests need: the mingw-w64 cross compiler (POSIX threads), the
-# GoogleTest sources to build for Windows, and Wine to run the results; unzip checks the zip.
-QUILLMARK_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64
-    unzip)
+# GoogleTest sources to build for Windows, the JSON library's headers, and Wine to run the results;
+# unzip checks the zip.
+QUILLMARK_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev
+    wine wine64 unzip)
 QUILLMARK_BENCH_PACKAGES=(pkgconf libxcb1-dev libxcb-damage0-dev xvfb)
 
 ensure_packages() {
