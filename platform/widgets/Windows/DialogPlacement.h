@@ -1,0 +1,16 @@
+#pragma once
+
+// Where the Open dialog goes: centred across the whole monitor of a window, with a third of the
+// spare height above it and two thirds below.
+
+#include <windows.h>
+
+namespace platform::windows {
+
+// The top-left corner for a dialog of the given size on a monitor of the given full area.
+POINT DialogPosition(const RECT& monitor, SIZE dialog);
+
+// Moves the dialog there, on the monitor of the reference window (the primary one without it).
+void PlaceDialog(HWND dialog, HWND reference);
+
+} // namespace platform::windows

@@ -1,0 +1,115 @@
+#include "ApplicationTexts.h"
+#include "WideText.h"
+#include "WindowsControls.h"
+
+#include <string>
+#include <windows.h>
+// After windows.h, which declares what it uses.
+#include <commctrl.h>
+
+namespace platform {
+
+namespace {
+
+std::string programPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return windows::toUtf8(path);
+        }
+        path.resize(path.size() * 2); // cut short: the whole path is needed for its last part
+    }
+}
+
+// How the program was asked to show its window (a shortcut's "Run: Maximized" or "Minimized").
+// Only these two requests are followed; every other shows the window normally.
+int startupShowCommand() {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    ::GetStartupInfoW(&startup);
+    if (startup.dwFlags & STARTF_USESHOWWINDOW) {
+        if (startup.wShowWindow == SW_SHOWMAXIMIZED)
+            return SW_SHOWMAXIMIZED;
+        if (startup.wShowWindow == SW_SHOWMINNOACTIVE)
+            return SW_SHOWMINNOACTIVE;
+    }
+    return SW_SHOWNORMAL;
+}
+
+} // namespace
+
+TApplication::Toolkit::~Toolkit() {
+    if (applicationIcon)
+        ::DestroyIcon(applicationIcon);
+}
+
+std::string LowerCaseText(std::string_view text) {
+    std::wstring wide = windows::toWide(text);
+    if (!wide.empty())
+        ::CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    return windows::toUtf8(wide);
+}
+
+TApplication::TApplication(int&, char**)
+    : toolkit_(std::make_unique<Toolkit>()), title_(ApplicationTitleFromPath(programPath(), "\\")) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    forms_.clear();
+    Application = nullptr;
+}
+
+void TApplication::Initialize() {
+    toolkit_->applicationIcon = windows::LoadIconResource("MAINICON");
+}
+
+// Windows finds a program's name and icon in the program file itself; there is no desktop entry.
+void TApplication::SetDesktopEntry(const std::string&) {}
+
+void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
+    const bool isMainForm = forms_.empty();
+    form->SetMainForm(isMainForm);
+    // The main window carries the program's taskbar button: the taskbar and the task switcher
+    // show its large icon, the application's; its caption shows its own small one.
+    if (TForm::Window* window = form->window(); window && isMainForm && toolkit_->applicationIcon) {
+        HICON big = ::CopyIcon(toolkit_->applicationIcon);
+        HICON small = form->Description().Icon.empty() ? ::CopyIcon(big) : nullptr;
+        window->takeIcons(small, big);
+    }
+    forms_.push_back(std::move(form));
+}
+
+int TApplication::Run() {
+    TForm* mainForm = MainForm();
+    if (!mainForm)
+        return 0;
+    windows::ShowForm(*mainForm, startupShowCommand());
+    MSG message;
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (windows::HandleFormKeys(message))
+            continue;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    return 0;
+}
+
+void TApplication::Terminate() {
+    ::PostQuitMessage(0);
+}
+
+void TApplication::ShowException(const std::string& message) {
+    HWND owner = windows::OwnerWindow(MainForm());
+    // Without an owner to disable, the box disables every window of the program itself.
+    const UINT modality = owner ? MB_APPLMODAL : MB_TASKMODAL;
+    ::MessageBoxW(owner, windows::toWide(ErrorBoxText(message)).c_str(),
+                  windows::toWide(title_).c_str(), MB_OK | MB_ICONERROR | modality);
+}
+
+} // namespace platform

@@ -1,0 +1,237 @@
+#include "WideText.h"
+#include "WindowsControls.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+// Buttons get ids from here on: 1 and 2 are IDOK and IDCANCEL, which the dialog manager sends
+// for Enter and Escape and which must not press a button.
+constexpr int firstControlId = 100;
+
+LRESULT CALLBACK formWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+TForm::Window* windowOf(HWND window) {
+    return reinterpret_cast<TForm::Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+LRESULT handleActivation(TForm::Window& form, WPARAM wParam, LPARAM lParam) {
+    // Windows gives the focus to the window itself when it is activated again, for example after
+    // the Open dialog or a message box: the control that had it gets it back instead, or Tab and
+    // Space would reach no button.
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = ::GetFocus();
+        if (focus && ::IsChild(form.handle(), focus))
+            form.rememberFocus(focus);
+    } else if (!HIWORD(wParam)) { // not while minimised
+        if (HWND focus = form.rememberedFocus()) {
+            ::SetFocus(focus);
+            return 0;
+        }
+    }
+    return ::DefWindowProcW(form.handle(), WM_ACTIVATE, wParam, lParam);
+}
+
+LRESULT CALLBACK formWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        auto* form = static_cast<TForm::Window*>(creation->lpCreateParams);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+        form->attach(window);
+    }
+    TForm::Window* form = windowOf(window);
+    if (!form)
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED && lParam)
+            if (TButton* button = windows::ButtonOf(reinterpret_cast<HWND>(lParam))) {
+                button->Click(); // through the error display: nothing may leave this procedure
+                return 0;
+            }
+        break;
+    case WM_ACTIVATE:
+        return handleActivation(*form, wParam, lParam);
+    case WM_SETFOCUS:
+        if (HWND focus = form->rememberedFocus()) {
+            ::SetFocus(focus);
+            return 0;
+        }
+        break;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        // Windows ends the process soon after this returns; it ends here, as closing would.
+        if (wParam && form->form().IsMainForm())
+            std::exit(0);
+        return 0;
+    case WM_DESTROY:
+        if (form->form().IsMainForm())
+            ::PostQuitMessage(0);
+        break;
+    case WM_NCDESTROY:
+        form->forget();
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        break;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+// One window class per form class, named after it, as the definition names it ("TForm1").
+const wchar_t* registerFormClass(const std::wstring& name, TFormColor color) {
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
+    if (::GetClassInfoExW(instance, name.c_str(), &existing))
+        return name.c_str();
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = formWindowProcedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground =
+        ::GetSysColorBrush(color == TFormColor::BtnFace ? COLOR_BTNFACE : COLOR_WINDOW);
+    windowClass.lpszClassName = name.c_str();
+    ::RegisterClassExW(&windowClass);
+    return name.c_str();
+}
+
+DWORD styleOf(const TFormDescription& d) {
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
+    if (!d.FixedSize)
+        style |= WS_THICKFRAME;
+    if (d.SystemMenu)
+        style |= WS_SYSMENU;
+    if (d.MinimizeBox)
+        style |= WS_MINIMIZEBOX;
+    if (d.MaximizeBox)
+        style |= WS_MAXIMIZEBOX;
+    return style;
+}
+
+} // namespace
+
+namespace windows {
+
+TForm::Window* FormWindowOf(HWND window) {
+    if (!window || ::GetWindowLongPtrW(window, GWLP_WNDPROC) !=
+                       reinterpret_cast<LONG_PTR>(formWindowProcedure))
+        return nullptr;
+    return windowOf(window);
+}
+
+TButton* ButtonOf(HWND control) {
+    if (!control || !FormWindowOf(::GetParent(control)))
+        return nullptr;
+    return reinterpret_cast<TButton*>(::GetWindowLongPtrW(control, GWLP_USERDATA));
+}
+
+HWND OwnerWindow(const TForm* form) {
+    if (HWND active = ::GetActiveWindow())
+        return active;
+    return form && form->window() ? form->window()->handle() : nullptr;
+}
+
+} // namespace windows
+
+TForm::Window::Window(TForm& form, HFONT font) : form_(form), font_(font) {}
+
+TForm::Window::~Window() {
+    if (handle_)
+        ::DestroyWindow(handle_); // its controls with it
+    for (TButton* button : form_.Description().Buttons)
+        if (button->control) {
+            delete button->control;
+            button->control = nullptr;
+        }
+    // Only now: the controls drew with the font until they were destroyed.
+    if (font_)
+        ::DeleteObject(font_);
+    for (HICON icon : icons_)
+        ::DestroyIcon(icon);
+}
+
+HWND TForm::Window::rememberedFocus() const {
+    return focus_ && ::IsWindow(focus_) ? focus_ : nullptr;
+}
+
+void TForm::Window::takeIcons(HICON small, HICON big) {
+    if (small) {
+        ::SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+        icons_.push_back(small);
+    }
+    if (big) {
+        ::SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+        icons_.push_back(big);
+    }
+}
+
+void TForm::DestroyWindow::operator()(Window* window) const {
+    delete window;
+}
+
+void TForm::BuildWindow() {
+    const TFormDescription& d = description_;
+    const std::wstring className = windows::toWide(className_);
+    const DWORD style = styleOf(d);
+    // The definition gives the client area; the frame comes on top of it.
+    RECT bounds{0, 0, d.ClientWidth, d.ClientHeight};
+    ::AdjustWindowRectEx(&bounds, style, FALSE, 0);
+    const int left = d.DesignedPosition ? d.Left : CW_USEDEFAULT;
+    const int top = d.DesignedPosition ? d.Top : CW_USEDEFAULT;
+
+    HFONT font = windows::CreateFontOf(d.Font);
+    // Made before the window, so that the window procedure finds it from the first message on.
+    auto window = std::unique_ptr<Window, DestroyWindow>(new Window(*this, font));
+    HWND handle = ::CreateWindowExW(0, registerFormClass(className, d.Color),
+                                    windows::toWide(d.Caption).c_str(), style, left, top,
+                                    bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr,
+                                    nullptr, ::GetModuleHandleW(nullptr), window.get());
+    if (!handle)
+        throw Exception("Cannot create the window " + d.Name);
+
+    int id = firstControlId;
+    // Created in tab order: the dialog manager's Tab follows the order of the children.
+    for (TButton* button : d.Buttons) {
+        const TRect& r = button->BoundsRect;
+        HWND control = ::CreateWindowExW(0, L"BUTTON", windows::toWide(button->Caption).c_str(),
+                                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, r.Left,
+                                         r.Top, r.Width(), r.Height(), handle,
+                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)),
+                                         ::GetModuleHandleW(nullptr), nullptr);
+        ::SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(button));
+        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        button->control = new TButton::Control(control);
+    }
+    if (!d.Icon.empty())
+        window->takeIcons(windows::LoadIconResource(d.Icon), nullptr);
+    window_ = std::move(window);
+}
+
+namespace windows {
+
+void ShowForm(TForm& form, int showCommand) {
+    TForm::Window* window = form.window();
+    if (!window || !window->handle())
+        return;
+    const auto& buttons = form.Description().Buttons;
+    HWND first =
+        buttons.empty() || !buttons.front()->control ? nullptr : buttons.front()->control->handle;
+    // Remembered before it is shown: activation, now or when a minimised window is restored,
+    // gives the focus to the first control.
+    window->rememberFocus(first);
+    ::ShowWindow(window->handle(), showCommand);
+    if (first && ::GetActiveWindow() == window->handle())
+        ::SetFocus(first);
+}
+
+} // namespace windows
+
+void TForm::Show() {
+    windows::ShowForm(*this, SW_SHOW);
+}
+
+} // namespace platform
