@@ -1,0 +1,247 @@
+#!/usr/bin/env bash
+# Drives Quillmark.exe under Wine on a private X server with a window manager, as a user would:
+# clicks, keys, typing into the Open dialog, the message and error boxes, window manager requests,
+# the start-up show requests and closing.
+#
+# Usage: window_test.sh QUILLMARK.exe START_SHOWN.exe WINE-PREFIX ARTEFACT_DIR
+#
+# Wine draws on the display its desktop process found when it started; the build's shared prefix
+# starts that process without one. The window therefore gets a prefix of its own, whose server
+# starts here, with DISPLAY pointing at the private X server.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=../support/script_support.sh
+source "$here/../support/script_support.sh"
+program=$(realpath "$1") start_shown=$(realpath "$2") prefix=$3 artefacts=$4
+require_tools wine wineserver Xvfb openbox xdotool wmctrl xwininfo xprop import convert cmp
+mkdir -p "$artefacts" "$prefix"
+private_session_folders
+start_xvfb
+start_window_manager
+
+export WINEPREFIX WINEDEBUG=-all LC_ALL=C.UTF-8
+WINEPREFIX=$(cd "$prefix" && pwd)
+# The prefix links the user's folders (Documents, Desktop) into HOME when it is made, and the
+# Open dialog shows them: HOME stays with the prefix, not in this run's work folder.
+HOME=$WINEPREFIX/home
+mkdir -p "$HOME"
+"$here/../../scripts/wine-prefix.sh" start "$WINEPREFIX" || fail "the Wine prefix did not start"
+# Ends the program too, whatever it was doing, before the X server goes.
+stop_wine() { "$here/../../scripts/wine-prefix.sh" stop "$WINEPREFIX"; }
+cleanup_hooks+=(stop_wine)
+
+docs=$work/docs
+mkdir "$docs"
+printf '{\\pwd\\ansi body \x00\x01\xff' >"$docs/memo.pwd"
+head -c 100000 /dev/urandom >>"$docs/memo.pwd"
+{ printf '{\\rtf'; tail -c +6 "$docs/memo.pwd"; } >"$work/memo.expected"
+printf 'plain text' >"$docs/notes.txt"
+# Wine shows the Linux file system as drive Z:.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Every step waits for what it needs: a window shown, focused or gone, a file written. Wine's
+# windows are X windows of exactly their client area.
+visible_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
+focused() { [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+# The program waits for its next message: its main thread sleeps on the pipe from the Wine server,
+# seen twice, 50 ms apart, so that one quick request to the server is not taken for it.
+waits_for_messages() {
+    local look
+    for look in first second; do
+        [ "$look" = first ] || sleep 0.05
+        grep -q '^anon_pipe_read' "/proc/$program_pid/wchan" 2>/dev/null || return 1
+    done
+}
+# A screenshot of the whole screen beside the others, for a step that failed.
+photograph_failure() { import -window root "$artefacts/windows-window-failure.png" || true; }
+size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+corner_of() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
+        END {print x, y}'
+}
+# Red pixels in a screenshot: the error icon is red, the rest of a box is grey, black and white.
+red_pixels() {
+    convert "$1" -fuzz 30% -fill black +opaque red -fill white -opaque red \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# start_program [--minimised] COMMAND...: a minimised window is not mapped, so not "visible".
+start_program() {
+    local started=$SECONDS visible=(--onlyvisible)
+    if [ "$1" = --minimised ]; then
+        visible=()
+        shift
+    fi
+    "$@" >"$work/program.log" 2>&1 </dev/null &
+    program_pid=$!
+    pids+=("$program_pid")
+    main=$(timeout 30 xdotool search --sync "${visible[@]}" --name '^Quillmark$' | head -n1) ||
+        fail "the window did not appear"
+    start_seconds=$((SECONDS - started))
+}
+start_normally() {
+    start_program wine "$program"
+    wait_for 30 focused "$main" || fail "the window did not get the focus"
+}
+end_program() {
+    wait_for 30 ended "$program_pid" || fail "the program did not end ($1)"
+    local status=0
+    wait "$program_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "exit code $status ($1)"
+}
+
+# The box the program shows besides its window: the message and error boxes carry its title.
+other_box() { visible_named '^Quillmark$' | grep -vx "$main" | head -n1 || true; }
+shows_box() { [ -n "$(other_box)" ]; }
+wait_for_box() {
+    wait_for 30 shows_box || fail "no box appeared ($1)"
+    box=$(other_box)
+    wait_for 30 focused "$box" || fail "the box did not get the focus ($1)"
+}
+listed() { xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"; }
+gone() { ! listed "$1"; }
+close_box_with() {
+    xdotool key "$1"
+    wait_for 30 gone "$box" || fail "the box stayed after $1 ($2)"
+    wait_for_focus_back "$2"
+}
+open_dialog() { visible_named '^Open$' | head -n1; }
+shows_open_dialog() { [ -n "$(open_dialog)" ]; }
+wait_for_open_dialog() {
+    wait_for 30 shows_open_dialog || fail "the Open dialog did not appear ($1)"
+    dialog=$(open_dialog)
+    wait_for 30 focused "$dialog" || fail "the Open dialog did not get the focus ($1)"
+    # The first dialog reads the folder and starts the shell's machinery cold; keys typed before
+    # it is ready would miss the name field.
+    wait_for 30 waits_for_messages || fail "the program stayed busy in the Open dialog ($1)"
+}
+# Types the name over whatever the name field offers and confirms it.
+choose_in_open_dialog() {
+    xdotool key End shift+Home
+    xdotool type --delay 5 "$(windows_path "$1")"
+    xdotool key Return
+    wait_for 30 gone "$dialog" || { photograph_failure; fail "the Open dialog stayed for $1"; }
+}
+wait_for_focus_back() { wait_for 30 focused "$main" || fail "the window did not get the focus back ($1)"; }
+click_open() { xdotool mousemove --window "$main" 90 30 click 1; }
+click_convert() { xdotool mousemove --window "$main" 90 95 click 1; }
+
+step "the window: caption Quillmark, laid out for the font's line height"
+start_normally
+# Wine's own Tahoma is 12 pixels high at the design's 11, where Windows' is 13: the layout scales
+# by 12/13, from 195x136 to 180x126. (At 13 it would keep its designed size.)
+[ "$(size_of "$main")" = "180x126" ] || fail "the window is $(size_of "$main")"
+xprop -id "$main" WM_NAME | grep -qx 'WM_NAME(STRING) = "Quillmark"' ||
+    fail "caption: $(xprop -id "$main" WM_NAME)"
+echo "the window appeared $start_seconds s after the start"
+frame=$(xwininfo -id "$main" -children | awk '/Parent window id/ {print $4}')
+import -window "$frame" "$artefacts/windows-window.png"
+
+step "Open, a typed path, Return, Convert: the RTF file beside the source"
+click_open
+wait_for_open_dialog "Open clicked"
+read -r dialog_x dialog_y <<<"$(corner_of "$dialog")"
+read -r dialog_width dialog_height <<<"$(size_of "$dialog" | tr x ' ')"
+# Centred across the 1024x768 screen, a third of the spare height above: the corner of its
+# client area sits below that by the height of Wine's caption bar.
+[ $((2 * dialog_x + dialog_width - 1024)) -ge -2 ] && [ $((2 * dialog_x + dialog_width - 1024)) -le 2 ] ||
+    fail "the Open dialog is not centred across the screen: x $dialog_x, width $dialog_width"
+above=$(((768 - dialog_height) / 3))
+[ "$dialog_y" -ge "$above" ] && [ "$dialog_y" -le $((above + 40)) ] ||
+    fail "the Open dialog's top is at $dialog_y, not a third of the way down ($above)"
+choose_in_open_dialog "$docs/memo.pwd"
+wait_for_focus_back "after Open"
+click_convert
+wait_for 30 cmp -s "$docs/memo.pwd.rtf" "$work/memo.expected" || fail "memo.pwd.rtf is not as expected"
+[ -z "$(other_box)" ] || fail "a successful conversion showed a box"
+
+step "Tab from Convert round to Open, Space, Tab, Enter on Convert: an unrecognised file's message"
+xdotool key Tab space
+wait_for_open_dialog "Tab and Space on Open"
+choose_in_open_dialog "$docs/notes.txt"
+wait_for_focus_back "after Open"
+xdotool key Tab Return
+wait_for_box "Enter on Convert with a plain text file"
+message_box=$(size_of "$box")
+import -window "$box" "$work/message.png"
+[ "$(red_pixels "$work/message.png")" -eq 0 ] || fail "the message box shows the error icon"
+read -r box_x box_y <<<"$(corner_of "$box")"
+read -r box_width box_height <<<"$(size_of "$box" | tr x ' ')"
+# In the middle of the screen, whatever the window's place (its caption bar above the corner).
+[ $((2 * box_x + box_width - 1024)) -ge -2 ] && [ $((2 * box_x + box_width - 1024)) -le 2 ] ||
+    fail "the message box is not centred across the screen: x $box_x, width $box_width"
+[ $((2 * box_y + box_height - 768)) -ge 0 ] && [ $((2 * box_y + box_height - 768)) -le 40 ] ||
+    fail "the message box is not centred down the screen: y $box_y, height $box_height"
+close_box_with Return "the unrecognised file's message"
+left=$(ls -A "$docs" | tr '\n' ' ')
+[ "$left" = "memo.pwd memo.pwd.rtf notes.txt " ] || fail "files after the message: $left"
+
+step "a missing file: the error box, with its icon; the window goes on"
+xdotool key shift+Tab space
+wait_for_open_dialog "Shift+Tab and Space on Open"
+choose_in_open_dialog "$docs/missing.pwd"
+wait_for_box "Open of a missing file"
+import -window "$box" "$work/error.png"
+[ "$(red_pixels "$work/error.png")" -gt 100 ] || fail "the error box shows no error icon"
+[ "$(size_of "$box")" != "$message_box" ] || fail "the error box looks like the message box"
+close_box_with Escape "the missing file's error"
+# The focus went back to Open: Enter on it opens the dialog again, and Escape cancels it.
+xdotool key Return
+wait_for_open_dialog "Enter on Open after the error box"
+xdotool key Escape
+wait_for 30 gone "$dialog" || fail "Escape did not cancel the Open dialog"
+wait_for_focus_back "after a cancel"
+
+step "Escape on the window does nothing"
+xdotool key Escape
+# Space on the focused Open shows the dialog: had Escape done anything, it would have come first.
+xdotool key space
+wait_for_open_dialog "Space after Escape"
+xdotool key Escape
+wait_for 30 gone "$dialog" || fail "Escape did not cancel the Open dialog"
+kill -0 "$program_pid" 2>/dev/null || fail "Escape ended the program"
+[ -z "$(other_box)" ] || fail "Escape showed a box"
+
+step "maximise and resize requests leave the size as it was; minimising works"
+wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
+xdotool windowsize "$main" 600 500
+# The window manager handles requests in order: once it has made the window "above", it has
+# dealt with the two before.
+wmctrl -i -r "$main" -b add,above
+made_above() { xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
+wait_for 30 made_above || fail "the window manager did not handle the requests"
+[ "$(size_of "$main")" = "180x126" ] || fail "the window became $(size_of "$main")"
+wmctrl -i -r "$main" -b remove,above
+timeout 30 xdotool windowminimize --sync "$main" || fail "the window did not minimise"
+timeout 30 xdotool windowactivate --sync "$main" || fail "the minimised window did not come back"
+
+step "Alt+F4 ends the program with exit code 0"
+wait_for_focus_back "after minimising"
+xdotool key alt+F4
+end_program "Alt+F4"
+
+step "a start with the request to show maximised maximises it"
+start_program wine "$start_shown" 3 "$(windows_path "$program")"
+maximised() { xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT; }
+wait_for 30 maximised || fail "the window did not start maximised: $(xprop -id "$main" _NET_WM_STATE)"
+wmctrl -i -c "$main"
+end_program "closed maximised"
+
+step "a start with the request to show minimised without activation: minimised, then restored"
+start_program --minimised wine "$start_shown" 7 "$(windows_path "$program")"
+minimised() { xprop -id "$main" WM_STATE | grep -q 'window state: Iconic'; }
+wait_for 30 minimised || fail "the window did not start minimised: $(xprop -id "$main" WM_STATE)"
+focused "$main" && fail "the window started minimised but active"
+timeout 30 xdotool windowactivate --sync "$main" || fail "the minimised window did not come back"
+wait_for 30 focused "$main" || fail "the restored window did not get the focus"
+[ "$(size_of "$main")" = "180x126" ] || fail "the restored window is $(size_of "$main")"
+# Restored, the focus is on Open.
+xdotool key space
+wait_for_open_dialog "Space on the restored window"
+xdotool key Escape
+wait_for 30 gone "$dialog" || fail "Escape did not cancel the Open dialog"
+wmctrl -i -c "$main"
+end_program "closed after the minimised start"
+
+echo "passed; screenshot: $artefacts/windows-window.png"
