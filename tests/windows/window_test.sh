@@ -221,6 +221,14 @@ wait_for_focus_back "after minimising"
 xdotool key alt+F4
 end_program "Alt+F4"
 
+step "the end of the session ends it with exit code 0, the Open dialog up"
+start_normally
+xdotool key space
+wait_for_open_dialog "Space before the end of the session"
+timeout 60 wineboot --end-session >"$work/wineboot.log" 2>&1 </dev/null ||
+    fail "wineboot did not end the session: $(cat "$work/wineboot.log")"
+end_program "the end of the session"
+
 step "a start with the request to show maximised maximises it"
 start_program wine "$start_shown" 3 "$(windows_path "$program")"
 maximised() { xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT; }
