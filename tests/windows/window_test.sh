@@ -229,6 +229,13 @@ timeout 60 wineboot --end-session >"$work/wineboot.log" 2>&1 </dev/null ||
     fail "wineboot did not end the session: $(cat "$work/wineboot.log")"
 end_program "the end of the session"
 
+step "a start with any other show request (here: minimised and active) shows it normally"
+start_program wine "$start_shown" 2 "$(windows_path "$program")"
+wait_for 30 focused "$main" || fail "the window did not get the focus: $(xprop -id "$main" WM_STATE)"
+[ "$(size_of "$main")" = "180x126" ] || fail "the window is $(size_of "$main")"
+wmctrl -i -c "$main"
+end_program "closed after another show request"
+
 step "a start with the request to show maximised maximises it"
 start_program wine "$start_shown" 3 "$(windows_path "$program")"
 maximised() { xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT; }
