@@ -15,6 +15,7 @@ source "$here/../support/script_support.sh"
 program=$(realpath "$1") start_shown=$(realpath "$2") prefix=$3 artefacts=$4
 require_tools wine wineserver Xvfb openbox xdotool wmctrl xwininfo xprop import convert cmp
 mkdir -p "$artefacts" "$prefix"
+rm -f "$artefacts/windows-window-failure.png"
 private_session_folders
 start_xvfb
 start_window_manager
