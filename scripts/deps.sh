@@ -22,9 +22,10 @@ QUILLMARK_INSTALL_TEST_PACKAGES=("${QUILLMARK_PACKAGE_PACKAGES[@]}" desktop-file
 # over the files git knows.
 QUILLMARK_CHECK_PACKAGES=(git shellcheck clang-format)
 # What the Windows build and its tests need: the mingw-w64 cross compiler (POSIX threads), the
-# GoogleTest sources to build for Windows, and Wine to run the results; unzip checks the zip.
-QUILLMARK_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64
-    unzip)
+# GoogleTest sources to build for Windows, NSIS to make the installer, and Wine to run the
+# results; unzip checks the zip.
+QUILLMARK_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest nsis wine
+    wine64 unzip)
 QUILLMARK_BENCH_PACKAGES=(pkgconf libxcb1-dev libxcb-damage0-dev xvfb)
 
 ensure_packages() {
