@@ -23,7 +23,7 @@ export WINEDLLOVERRIDES=winemenubuilder.exe=d
 wine_run=$source_dir/scripts/wine-run.sh
 
 setup=$build/quillmark-$version-setup.exe
-# The files the installer was made from: the zip's, stripped as there.
+# The files the installer was made from: the zip's (which its own test checks), stripped as there.
 packed=$build/packaging/windows/installer-files
 folder_windows='C:\Program Files\Quillmark'
 folder=$WINEPREFIX/drive_c/Program\ Files/Quillmark
@@ -66,11 +66,14 @@ cleanup_hooks+=(remove_any_installation)
 step "setup.exe /S installs both programs, README.md, LICENSE.txt and the uninstaller"
 install
 (cd "$folder" && LC_ALL=C ls -A) >"$work/installed"
-printf '%s\n' LICENSE.txt Quillmark.exe README.md Uninstall.exe quillmark-convert.exe |
-    diff -u - "$work/installed" || fail "$folder_windows holds other files than these"
-for file in LICENSE.txt Quillmark.exe README.md quillmark-convert.exe; do
-    cmp -s "$packed/$file" "$folder/$file" || fail "the installed $file is not the packed one"
-done
+# Every file packed, so that one added to the zip cannot be left out of the installer's list.
+(cd "$packed" && ls -A && echo Uninstall.exe) | LC_ALL=C sort >"$work/expected"
+grep -qx Quillmark.exe "$work/expected" || fail "nothing packed in $packed"
+diff -u "$work/expected" "$work/installed" || fail "$folder_windows holds other files than these"
+while read -r file; do
+    [ "$file" = Uninstall.exe ] || cmp -s "$packed/$file" "$folder/$file" ||
+        fail "the installed $file is not the packed one"
+done <"$work/expected"
 
 step "the all-users Start menu has a Quillmark shortcut to the installed Quillmark.exe, its icon"
 [ -f "$shortcut" ] || fail "no shortcut at $shortcut"
