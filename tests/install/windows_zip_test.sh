@@ -67,9 +67,12 @@ step "Quillmark.exe carries its icons, window definition, manifest and version $
 # windres lists an executable's resources as a resource script: one line names each.
 "$windres" -i "$unpacked/Quillmark.exe" -O rc >"$work/resources.rc" 2>"$work/windres.log" ||
     fail "windres cannot read the resources: $(cat "$work/windres.log")"
-for line in '"MAINICON" 14 /* RT_GROUP_ICON */' '"FORM1ICON" 14 /* RT_GROUP_ICON */' \
+for line in '"MAINICON" 14 /* RT_GROUP_ICON */' '"TFORM1ICON" 14 /* RT_GROUP_ICON */' \
     '"TFORM1" RCDATA' '1 24 /* RT_MANIFEST */' '1 VERSIONINFO' \
     "VALUE \"ProductVersion\", \"$version\"" 'VALUE "OriginalFilename", "Quillmark.exe"'; do
     grep -qF -- "$line" "$work/resources.rc" || fail "no resource line $line"
 done
+# Icon 0, which Explorer and the shortcut show, is the first icon group.
+first_icon=$(grep -m1 -F 'RT_GROUP_ICON' "$work/resources.rc")
+[[ "$first_icon" == '"MAINICON" '* ]] || fail "icon 0 is not MAINICON but $first_icon"
 echo "Windows zip: all checks passed ($(stat -c %s "$zip") bytes)"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Drives Quillmark.exe under Wine on a private X server with a window manager, as a user would:
 # clicks, keys, typing into the Open dialog, the message and error boxes, window manager requests,
-# the start-up show requests and closing.
+# the start-up show requests and closing; then the program as its installer puts it on a system,
+# started from its Start-menu shortcut.
 #
-# Usage: window_test.sh QUILLMARK.exe START_SHOWN.exe WINE-PREFIX ARTEFACT_DIR
+# Usage: window_test.sh QUILLMARK.exe START_SHOWN.exe WINE-PREFIX ARTEFACT_DIR SETUP.exe
 #
 # Wine draws on the display its desktop process found when it started; the build's shared prefix
 # starts that process without one. The window therefore gets a prefix of its own, whose server
@@ -12,7 +13,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../support/script_support.sh
 source "$here/../support/script_support.sh"
-program=$(realpath "$1") start_shown=$(realpath "$2") prefix=$3 artefacts=$4
+program=$(realpath "$1") start_shown=$(realpath "$2") prefix=$3 artefacts=$4 setup=$(realpath "$5")
 require_tools wine wineserver Xvfb openbox xdotool wmctrl xwininfo xprop import convert cmp
 mkdir -p "$artefacts" "$prefix"
 rm -f "$artefacts/windows-window-failure.png"
@@ -51,7 +52,7 @@ waits_for_messages() {
     local look
     for look in first second; do
         [ "$look" = first ] || sleep 0.05
-        grep -q '^anon_pipe_read' "/proc/$program_pid/wchan" 2>/dev/null || return 1
+        grep -q '^anon_pipe_read' "/proc/$window_pid/wchan" 2>/dev/null || return 1
     done
 }
 # A screenshot of the whole screen beside the others, for a step that failed.
@@ -80,6 +81,8 @@ start_program() {
     main=$(timeout 30 xdotool search --sync "${visible[@]}" --name '^Quillmark$' | head -n1) ||
         fail "the window did not appear"
     start_seconds=$((SECONDS - started))
+    # The process that owns the window: the one started, or the one it started in turn.
+    window_pid=$(xdotool getwindowpid "$main" 2>/dev/null) || window_pid=$program_pid
 }
 start_normally() {
     start_program wine "$program"
@@ -259,5 +262,39 @@ xdotool key Escape
 wait_for 30 gone "$dialog" || fail "Escape did not cancel the Open dialog"
 wmctrl -i -c "$main"
 end_program "closed after the minimised start"
+
+step "installed silently, started from its Start-menu shortcut, Quillmark converts; then uninstalled"
+folder=$WINEPREFIX/drive_c/Program\ Files/Quillmark
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmark'
+# What an earlier run that failed half way may have left.
+rm -rf "$folder"
+wine reg delete "$key" /reg:64 /f >/dev/null 2>&1 || true
+# Wine would otherwise copy the shortcut into the Linux desktop's menu, outside the prefix.
+export WINEDLLOVERRIDES=winemenubuilder.exe=d
+timeout 120 wine "$setup" /S >"$work/setup.log" 2>&1 </dev/null ||
+    fail "setup.exe /S failed: $(cat "$work/setup.log")"
+uninstall_quillmark() {
+    wine 'C:\Program Files\Quillmark\Uninstall.exe' /S >/dev/null 2>&1 </dev/null || true
+}
+cleanup_hooks+=(uninstall_quillmark)
+# start /wait: the shell opens the shortcut as a click in the Start menu does, and start waits for
+# the program and ends with its exit code.
+start_program wine start /wait 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Quillmark.lnk'
+wait_for 30 focused "$main" || fail "the installed program's window did not get the focus"
+printf '{\\pwd installed\r\n\x00\xff}' >"$docs/installed.pwd"
+printf '{\\rtf installed\r\n\x00\xff}' >"$work/installed.expected"
+click_open
+wait_for_open_dialog "Open in the installed program"
+choose_in_open_dialog "$docs/installed.pwd"
+wait_for_focus_back "after Open in the installed program"
+click_convert
+wait_for 30 cmp -s "$docs/installed.pwd.rtf" "$work/installed.expected" ||
+    fail "the installed program did not write installed.pwd.rtf as expected"
+xdotool key alt+F4
+end_program "the installed program closed"
+uninstall_quillmark
+uninstalled() { [ ! -e "$folder" ]; }
+# The uninstaller returns at once and its copy in the temp folder does the work.
+wait_for 60 uninstalled || fail "the uninstaller left $(ls -A "$folder")"
 
 echo "passed; screenshot: $artefacts/windows-window.png"
