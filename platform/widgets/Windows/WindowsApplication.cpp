@@ -36,7 +36,9 @@ int startupShowCommand() {
         if (startup.wShowWindow == SW_SHOWMINNOACTIVE)
             return SW_SHOWMINNOACTIVE;
     }
-    return SW_SHOWNORMAL;
+    // Not SW_SHOWNORMAL or SW_SHOW: Windows takes the first of those for a main window as leave to
+    // use the starter's request instead, and so would minimise it on any other request too.
+    return SW_RESTORE;
 }
 
 } // namespace
