@@ -93,7 +93,9 @@ entry=$(echo /usr/share/applications/*Quillmark.desktop)
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
 xprop -id "$window" WM_CLASS | grep -q "\"$wm_class\"\$" ||
     fail "WM_CLASS $(xprop -id "$window" WM_CLASS) does not match StartupWMClass $wm_class"
-xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "the window has no 64×64 icon"
+# The toolkit may set the icons just after the window is mapped.
+has_large_icon() { xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)"; }
+wait_for 10 has_large_icon || fail "the window has no 64×64 icon"
 kill -TERM "$program"
 status=0
 wait "$program" || status=$?

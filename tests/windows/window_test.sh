@@ -5,6 +5,7 @@
 # started from its Start-menu shortcut.
 #
 # Usage: window_test.sh QUILLMARK.exe START_SHOWN.exe WINE-PREFIX ARTEFACT_DIR SETUP.exe
+#                       DESIGNED_CLIENT_SIZE.exe
 #
 # Wine draws on the display its desktop process found when it started; the build's shared prefix
 # starts that process without one. The window therefore gets a prefix of its own, whose server
@@ -14,6 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../support/script_support.sh
 source "$here/../support/script_support.sh"
 program=$(realpath "$1") start_shown=$(realpath "$2") prefix=$3 artefacts=$4 setup=$(realpath "$5")
+designed_client_size=$(realpath "$6")
 require_tools wine wineserver Xvfb openbox xdotool wmctrl xwininfo xprop import convert cmp
 mkdir -p "$artefacts" "$prefix"
 rm -f "$artefacts/windows-window-failure.png"
@@ -132,10 +134,14 @@ click_open() { xdotool mousemove --window "$main" 90 30 click 1; }
 click_convert() { xdotool mousemove --window "$main" 90 95 click 1; }
 
 step "the window: caption Quillmark, laid out for the font's line height"
+# 195x136 where Tahoma's line at -11 is 13 pixels high, as on Windows; Wine's own Tahoma is a
+# pixel shorter, and the layout then scales to 180x126.
+wine "$designed_client_size" >"$work/designed.txt" 2>"$work/designed.log" </dev/null ||
+    fail "designed_client_size failed: $(cat "$work/designed.log")"
+client_size=$(tr -d '\r' <"$work/designed.txt")
+echo "the design takes ${client_size} with this system's Tahoma"
 start_normally
-# Wine's own Tahoma is 12 pixels high at the design's 11, where Windows' is 13: the layout scales
-# by 12/13, from 195x136 to 180x126. (At 13 it would keep its designed size.)
-[ "$(size_of "$main")" = "180x126" ] || fail "the window is $(size_of "$main")"
+[ "$(size_of "$main")" = "$client_size" ] || fail "the window is $(size_of "$main"), not $client_size"
 xprop -id "$main" WM_NAME | grep -qx 'WM_NAME(STRING) = "Quillmark"' ||
     fail "caption: $(xprop -id "$main" WM_NAME)"
 echo "the window appeared $start_seconds s after the start"
@@ -215,7 +221,7 @@ xdotool windowsize "$main" 600 500
 wmctrl -i -r "$main" -b add,above
 made_above() { xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
 wait_for 30 made_above || fail "the window manager did not handle the requests"
-[ "$(size_of "$main")" = "180x126" ] || fail "the window became $(size_of "$main")"
+[ "$(size_of "$main")" = "$client_size" ] || fail "the window became $(size_of "$main")"
 wmctrl -i -r "$main" -b remove,above
 timeout 30 xdotool windowminimize --sync "$main" || fail "the window did not minimise"
 timeout 30 xdotool windowactivate --sync "$main" || fail "the minimised window did not come back"
@@ -236,7 +242,7 @@ end_program "the end of the session"
 step "a start with any other show request (here: minimised and active) shows it normally"
 start_program wine "$start_shown" 2 "$(windows_path "$program")"
 wait_for 30 focused "$main" || fail "the window did not get the focus: $(xprop -id "$main" WM_STATE)"
-[ "$(size_of "$main")" = "180x126" ] || fail "the window is $(size_of "$main")"
+[ "$(size_of "$main")" = "$client_size" ] || fail "the window is $(size_of "$main")"
 wmctrl -i -c "$main"
 end_program "closed after another show request"
 
@@ -254,7 +260,7 @@ wait_for 30 minimised || fail "the window did not start minimised: $(xprop -id "
 focused "$main" && fail "the window started minimised but active"
 timeout 30 xdotool windowactivate --sync "$main" || fail "the minimised window did not come back"
 wait_for 30 focused "$main" || fail "the restored window did not get the focus"
-[ "$(size_of "$main")" = "180x126" ] || fail "the restored window is $(size_of "$main")"
+[ "$(size_of "$main")" = "$client_size" ] || fail "the restored window is $(size_of "$main")"
 # Restored, the focus is on Open.
 xdotool key space
 wait_for_open_dialog "Space on the restored window"
