@@ -32,7 +32,6 @@ enum class TFormColor { BtnFace, Window };
 
 // What a definition says of a form, scaled to the screen at hand: what its window is built from.
 struct TFormDescription {
-    std::string Name;
     std::string Caption;
     int ClientWidth = 0, ClientHeight = 0;
     bool FixedSize = false; // bsSingle: the user cannot resize it

@@ -23,7 +23,7 @@ public:
         if (definition.className != form_.className_)
             throw EFormDefinitionError("Error reading " + definition.name + ": it defines " +
                                        definition.className + ", not " + form_.className_);
-        form_.Name = description_.Name = definition.name;
+        form_.Name = definition.name;
         applyProperties(definition.name, definition.properties, FormSetters());
         for (const TComponentDefinition& component : definition.components)
             ReadComponent(component);

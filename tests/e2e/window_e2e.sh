@@ -46,9 +46,6 @@ start_program() {
     wait_until_idle "start-up"
 }
 
-size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
-ended() { ! kill -0 "$1"; }
-focused() { [ "$(xdotool getwindowfocus -f)" = "$1" ]; }
 # The program's other managed window, if any: the dialog or box it shows.
 dialog_window() {
     wmctrl -lp | awk -v pid="$program_pid" '$3 == pid {print $1}' |
@@ -106,7 +103,7 @@ photograph() {
 step "the window appears at its designed size"
 start_program
 [ "$(size_of "$main")" = "195x136" ] || fail "window is $(size_of "$main")"
-frame=$(xwininfo -id "$main" -children | awk '/Parent window id/ {print $4}')
+frame=$(frame_of "$main")
 photograph "$frame" "$artefacts/quillmark-window.png"
 
 step "Open, type a path, Return, Convert gives the RTF file"
@@ -140,13 +137,8 @@ convert_and_wait "$docs/second.pwd"
 cmp -s "$docs/second.pwd.rtf" <(printf '{\\rtf second}') || fail "second.pwd.rtf is wrong"
 
 step "maximise and resize requests leave the size as designed; minimising works"
-wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
-xdotool windowsize "$main" 600 500
-# The window manager handles requests in order: once it has made the window "above", it has
-# dealt with the two before, and the program, idle again, with what they led to.
-wmctrl -i -r "$main" -b add,above
-above() { xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
-wait_for 30 above || fail "the window manager did not handle the requests"
+ask_to_grow "$main"
+# Idle again, the program has dealt with what the requests led to.
 wait_until_idle "after the window manager's requests"
 [ "$(size_of "$main")" = "195x136" ] || fail "window became $(size_of "$main")"
 wmctrl -i -r "$main" -b remove,above

@@ -15,7 +15,7 @@ source_dir=$(realpath "$here/../..")
 # shellcheck source-path=SCRIPTDIR source=../support/script_support.sh
 source "$here/../support/script_support.sh"
 strings=x86_64-w64-mingw32-strings
-require_tools cmake wine "$strings"
+require_tools wine "$strings"
 : "${WINEPREFIX:?set WINEPREFIX, or run through ctest, whose test sets it}"
 # Wine would otherwise copy the Start-menu shortcut into the Linux desktop's menu, outside the
 # prefix.
@@ -57,9 +57,8 @@ install() {
         fail "setup.exe /S failed: $(cat "$work/setup.log")"
 }
 
-step "makensis builds quillmark-$version-setup.exe"
-cmake --build "$build" --target installer >"$work/build.log" 2>&1 ||
-    fail "the installer did not build: $(cat "$work/build.log")"
+# Every build of the tree makes the installer.
+[ -f "$setup" ] || fail "no $setup: build the tree first"
 remove_any_installation
 cleanup_hooks+=(remove_any_installation)
 

@@ -43,6 +43,24 @@ start_window_manager() {
     pids+=("$openbox_pid")
 }
 
+# The windows on the X server, as the window tests look at them.
+size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+# The window manager's frame around a window: what a screenshot with its caption takes.
+frame_of() { xwininfo -id "$1" -children | awk '/Parent window id/ {print $4}'; }
+focused() { [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# ask_to_grow WINDOW: asks the window manager to maximise WINDOW and to make it 600x500, and waits
+# until it has dealt with both. It handles requests in order: once it has made the window "above",
+# it has dealt with the two before. The caller takes "above" back when it has looked at the size.
+ask_to_grow() {
+    wmctrl -i -r "$1" -b add,maximized_vert,maximized_horz
+    xdotool windowsize "$1" 600 500
+    wmctrl -i -r "$1" -b add,above
+    wait_for 30 made_above "$1" || fail "the window manager did not handle the requests"
+}
+made_above() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
+
 # holds PID FILE: the process has FILE open.
 holds() {
     local file descriptor

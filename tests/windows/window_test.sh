@@ -46,8 +46,6 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 # Every step waits for what it needs: a window shown, focused or gone, a file written. Wine's
 # windows are X windows of exactly their client area.
 visible_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
-focused() { [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]; }
-ended() { ! kill -0 "$1" 2>/dev/null; }
 # The program waits for its next message: its main thread sleeps on the pipe from the Wine server,
 # seen twice, 50 ms apart, so that one quick request to the server is not taken for it.
 waits_for_messages() {
@@ -59,7 +57,6 @@ waits_for_messages() {
 }
 # A screenshot of the whole screen beside the others, for a step that failed.
 photograph_failure() { import -window root "$artefacts/windows-window-failure.png" || true; }
-size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 corner_of() {
     xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
         END {print x, y}'
@@ -145,7 +142,7 @@ start_normally
 xprop -id "$main" WM_NAME | grep -qx 'WM_NAME(STRING) = "Quillmark"' ||
     fail "caption: $(xprop -id "$main" WM_NAME)"
 echo "the window appeared $start_seconds s after the start"
-frame=$(xwininfo -id "$main" -children | awk '/Parent window id/ {print $4}')
+frame=$(frame_of "$main")
 import -window "$frame" "$artefacts/windows-window.png"
 
 step "Open, a typed path, Return, Convert: the RTF file beside the source"
@@ -214,13 +211,7 @@ kill -0 "$program_pid" 2>/dev/null || fail "Escape ended the program"
 [ -z "$(other_box)" ] || fail "Escape showed a box"
 
 step "maximise and resize requests leave the size as it was; minimising works"
-wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
-xdotool windowsize "$main" 600 500
-# The window manager handles requests in order: once it has made the window "above", it has
-# dealt with the two before.
-wmctrl -i -r "$main" -b add,above
-made_above() { xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
-wait_for 30 made_above || fail "the window manager did not handle the requests"
+ask_to_grow "$main"
 [ "$(size_of "$main")" = "$client_size" ] || fail "the window became $(size_of "$main")"
 wmctrl -i -r "$main" -b remove,above
 timeout 30 xdotool windowminimize --sync "$main" || fail "the window did not minimise"

@@ -57,7 +57,7 @@ void TForm::DestroyWindow::operator()(Window* window) const {
 void TForm::BuildWindow() {
     const TFormDescription& d = description_;
     std::unique_ptr<Window, DestroyWindow> window(new Window(*this));
-    window->setObjectName(QString::fromStdString(d.Name));
+    window->setObjectName(QString::fromStdString(Name));
     window->setWindowTitle(QString::fromStdString(d.Caption));
     if (!d.Icon.empty())
         window->setWindowIcon(loadIcon(QStringLiteral(":/") + QString::fromStdString(d.Icon)));

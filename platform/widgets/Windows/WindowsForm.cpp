@@ -191,7 +191,7 @@ void TForm::BuildWindow() {
                                     bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr,
                                     nullptr, ::GetModuleHandleW(nullptr), window.get());
     if (!handle)
-        throw Exception("Cannot create the window " + d.Name);
+        throw Exception("Cannot create the window " + Name);
 
     int id = firstControlId;
     // Created in tab order: the dialog manager's Tab follows the order of the children.
