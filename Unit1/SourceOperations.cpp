@@ -55,7 +55,10 @@ void TSourceOperations::Convert(const TMessageBox& messageBox, const TConvertOpt
     try {
         WriteOutput(*SourceStream, *OutputStream, options.AfterPass);
         RequireUnchanged(*SourceStream);
-        OutputStream->Commit();
+        if (options.CommitGroup)
+            options.CommitGroup->Add(std::move(OutputStream));
+        else
+            OutputStream->Commit();
     } catch (const platform::EFChangedError&) {
         // Its hold was broken: let it go, so that it can be opened again as it now is.
         OutputStream.reset();

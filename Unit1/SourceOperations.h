@@ -24,6 +24,9 @@ struct TConvertOptions {
     bool ReplaceExisting = true;
     // Told the progress of the copy; it may raise to stop it (the failure path then runs).
     TPassObserver AfterPass;
+    // When given, the finished output joins this group instead of being committed on its own,
+    // and takes its name when the group is committed.
+    platform::TCommitGroup* CommitGroup = nullptr;
 };
 
 // "<source>.rtf", in outputFolder when one is given.
@@ -43,7 +46,8 @@ public:
 
     // Converts the held source. An unrecognised source is reported through messageBox and
     // released. A recognised one is written to "<name>.rtf", which takes its name only once it
-    // is whole and unchanged (an existing one is replaced in one step), and is released. Raises
+    // is whole, unchanged and on stable storage (an existing one is replaced in one step), and
+    // is released. Raises
     // EReadError (source under five bytes), EFCreateError or EWriteError, and the source stays
     // held; or EFChangedError (the source changed after it was opened), and the source is let
     // go. Either way the old output, if any, is as it was. With no source held, raises the

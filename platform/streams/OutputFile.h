@@ -3,11 +3,16 @@
 // An output that appears whole or not at all. The new content is written to a file of its own
 // in the output's folder, and takes the output's name in one step once it is complete: the name
 // holds the old complete output or the new complete one, never a part, whatever stops the
-// program on the way. One implementation per system (Unix/, Windows/).
+// program on the way, a power cut included. One implementation per system (Unix/, Windows/).
+//
+// Committing an output takes four steps, in this order, so that many outputs can share the
+// costly ones: finishWriting, syncData (its bytes on stable storage before it has a name),
+// publish (the name), syncNames (the name on stable storage).
 
 #include "FileIO.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -39,12 +44,25 @@ public:
     // Where the new content goes.
     FileHandle handle() const;
 
+    // Writes at the end of what was written so far. Besides the write, a large output is sent
+    // on to the disk as it grows, so that little is left to wait for at syncData and the
+    // system's memory does not fill with it.
+    Transfer write(const void* buffer, std::int64_t count);
+
     // Makes sure that what was written reached the file system: a network file system reports
     // a failed write only when the file is closed.
     std::error_code finishWriting();
 
+    // Puts the content of every file on stable storage, at once where the system can, and
+    // says for each whether it failed (a disk that could not write it back). A file system that
+    // cannot be synced at all is not an error.
+    static void syncData(std::span<OutputFile* const> files, std::span<std::error_code> errors);
+
     // Gives the finished content the output's name, replacing the old output in one step.
     std::error_code publish();
+
+    // Puts the names that publish gave on stable storage, once per folder.
+    static void syncNames(std::span<OutputFile* const> files, std::span<std::error_code> errors);
 
     class Impl;
 

@@ -71,11 +71,68 @@ TFileStream::~TFileStream() {
 void TFileStream::Commit() {
     if (!output_)
         return;
-    if (auto error = output_->finishWriting())
-        throw EWriteError(error);
-    if (auto error = output_->publish())
-        throw EFCreateError(fileName_, io::describeError(error));
-    handle_ = io::noFile;
+    TFileStream* self = this;
+    if (auto failure = CommitTogether({&self, 1}).front())
+        std::rethrow_exception(failure);
+}
+
+// Each step runs for every stream still in the running before the next step begins, so that
+// no name is given before all the data is on stable storage, and each costly sync is shared.
+std::vector<std::exception_ptr> TFileStream::CommitTogether(std::span<TFileStream* const> streams) {
+    std::vector<std::exception_ptr> failures(streams.size());
+    std::vector<size_t> running;
+    std::vector<io::OutputFile*> files;
+    std::vector<std::error_code> errors;
+    // Runs one step for the streams still running; those it fails drop out with the failure
+    // that makeFailure makes of their error.
+    auto step = [&](auto&& run, auto&& makeFailure) {
+        files.clear();
+        for (size_t i : running)
+            files.push_back(streams[i]->output_.get());
+        errors.assign(files.size(), {});
+        run();
+        std::vector<size_t> still;
+        for (size_t k = 0; k < running.size(); ++k) {
+            if (errors[k])
+                failures[running[k]] = makeFailure(*streams[running[k]], errors[k]);
+            else
+                still.push_back(running[k]);
+        }
+        running.swap(still);
+    };
+    auto writeFailure = [](TFileStream&, std::error_code error) {
+        return std::make_exception_ptr(EWriteError(error));
+    };
+    auto createFailure = [](TFileStream& stream, std::error_code error) {
+        return std::make_exception_ptr(EFCreateError(stream.fileName_, io::describeError(error)));
+    };
+    for (size_t i = 0; i < streams.size(); ++i)
+        if (streams[i]->output_)
+            running.push_back(i);
+    step(
+        [&] {
+            for (size_t k = 0; k < files.size(); ++k)
+                errors[k] = files[k]->finishWriting();
+        },
+        writeFailure);
+    step([&] { io::OutputFile::syncData(files, errors); }, writeFailure);
+    step(
+        [&] {
+            for (size_t k = 0; k < files.size(); ++k)
+                errors[k] = files[k]->publish();
+        },
+        createFailure);
+    step([&] { io::OutputFile::syncNames(files, errors); }, writeFailure);
+    return failures;
+}
+
+std::vector<std::exception_ptr> TCommitGroup::Commit() {
+    std::vector<TFileStream*> streams;
+    for (const auto& output : outputs_)
+        streams.push_back(output.get());
+    auto failures = TFileStream::CommitTogether(streams);
+    outputs_.clear();
+    return failures;
 }
 
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
@@ -86,7 +143,8 @@ std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
 }
 
 std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
-    io::Transfer transfer = io::writeFull(handle_, buffer, count);
+    io::Transfer transfer =
+        output_ ? output_->write(buffer, count) : io::writeFull(handle_, buffer, count);
     lastError_ = transfer.error;
     advance(transfer);
     return transfer.moved;

@@ -3,9 +3,12 @@
 #include "Exceptions.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <span>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace platform {
 
@@ -129,7 +132,9 @@ struct TFileVersion {
 // lives, so that it can be neither opened nor created again, by this program or by another copy
 // of it. A created file is written aside and takes its name only at Commit: until then the name
 // keeps what it held (the old file stays locked), and a stream destroyed before its Commit
-// leaves nothing behind. Symbolic links, folders, pipes and devices are never written to.
+// leaves nothing behind. Once Commit returns, the file and its name are on stable storage: a
+// power cut after it cannot cost the file. Symbolic links, folders, pipes and devices are never
+// written to.
 class TFileStream final : public TStream {
 public:
     // Raises EFOpenError (fmOpenRead) or EFCreateError (fmCreate).
@@ -142,9 +147,14 @@ public:
     std::int64_t Size() override;
     std::error_code LastError() const override { return lastError_; }
 
-    // fmCreate: checks that every byte written reached the file (EWriteError), then gives the
-    // file its name, replacing the old one in one step (EFCreateError).
+    // fmCreate: checks that every byte written reached the file and puts it on stable storage
+    // (EWriteError), then gives the file its name, replacing the old one in one step
+    // (EFCreateError), and puts the name on stable storage (EWriteError).
     void Commit();
+
+    // Commits many fmCreate streams at once, in the order given, sharing the costly syncs.
+    // Returns, for each stream in that order, why it was not committed, or null when it was.
+    static std::vector<std::exception_ptr> CommitTogether(std::span<TFileStream* const> streams);
 
     TFileVersion Version();
     // fmOpenRead: the file as it was when it was opened.
@@ -166,6 +176,26 @@ private:
     // Where the descriptor stands, so that a seek to where it already is costs no system call;
     // -1 when not known.
     std::int64_t position_ = 0;
+};
+
+// Created files that are committed together, as a batch of conversions does: putting many
+// files on stable storage at once costs little more than one file alone.
+class TCommitGroup {
+public:
+    // A finished fmCreate stream, to be committed with the others.
+    void Add(std::unique_ptr<TFileStream> output) { outputs_.push_back(std::move(output)); }
+    std::size_t Count() const { return outputs_.size(); }
+
+    // Commits every stream added, in the order added, and empties the group. Returns what
+    // TFileStream::CommitTogether returns.
+    std::vector<std::exception_ptr> Commit();
+
+    // Lets every stream added go uncommitted: each leaves nothing behind and the old files stay
+    // as they were, as when the group is destroyed.
+    void Abandon() { outputs_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TFileStream>> outputs_;
 };
 
 } // namespace platform

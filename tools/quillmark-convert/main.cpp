@@ -7,6 +7,9 @@
 #include "Quoting.h"
 #include "SourceOperations.h"
 
+#include <algorithm>
+#include <chrono>
+#include <exception>
 #include <getopt.h>
 #include <map>
 #include <new>
@@ -145,32 +148,10 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
     return platform::io::identifyFile(path);
 }
 
-class Batch {
-public:
-    explicit Batch(const Options& options) : options_(options) {}
-
-    // Returns whether file was converted or deliberately skipped.
-    bool convertFile(const std::string& file);
-
-private:
-    bool convertNamed(const std::string& file, const std::string& label, const std::string& output);
-
-    const Options& options_;
-    // With -d, two documents of the same name would write the same output: the second must
-    // not silently replace what the first has just made.
-    std::map<FileIdentity, FileIdentity> madeOutputs_; // output -> its source
-};
-
-bool Batch::convertFile(const std::string& file) {
-    const std::string output = Unit1::OutputPathFor(file, options_.outputFolder);
-    const std::string label = quoteFileName(file);
-    if (options_.noClobber && identityOf(output)) {
-        if (!options_.quiet)
-            report("not overwriting " + quoteFileNameAlways(output));
-        return true;
-    }
+// Tells the user why a file was not converted.
+void reportFailure(const std::string& label, const std::exception_ptr& failure) {
     try {
-        return convertNamed(file, label, output);
+        std::rethrow_exception(failure);
     } catch (const platform::EFileStreamError& error) { // these name the file themselves
         report(describe(error));
     } catch (const platform::ETransferError& error) {
@@ -182,13 +163,99 @@ bool Batch::convertFile(const std::string& file) {
     } catch (const std::exception& error) {
         report(label + ": " + error.what());
     }
-    return false;
+}
+
+// Converted files are committed in groups: their data goes to stable storage in one sync
+// rather than one per file, which makes a batch of small documents several times faster
+// (measured with bench/run). A group is committed once it holds this many files or bytes, or
+// is this old, so that a batch reports and settles its files steadily; the files it holds keep
+// two descriptors each (the new output and the old one), well within the usual limit of 1024.
+constexpr std::size_t maxGroupFiles = 128;
+constexpr std::int64_t maxGroupBytes = std::int64_t{32} << 20;
+constexpr auto maxGroupAge = std::chrono::seconds(1);
+
+class Batch {
+public:
+    explicit Batch(const Options& options) : options_(options) {}
+
+    // Converts file, or skips it. A converted file is done only once its group is committed.
+    void convertFile(const std::string& file);
+    // Commits the files converted since the last commit: each is done once this returns, or
+    // reported as failed.
+    void commit();
+    // After an interruption: the files converted but not yet committed are let go, as if
+    // their conversion had been stopped, and each is reported.
+    void abandon();
+    bool allConverted() const { return !failed_; }
+
+private:
+    bool convertNamed(const std::string& file, const std::string& label, const std::string& output);
+    bool isPending(const std::string& path) const;
+    void fail(const std::string& label, const std::exception_ptr& failure);
+
+    const Options& options_;
+    bool failed_ = false;
+    // With -d, two documents of the same name would write the same output: the second must
+    // not silently replace what the first has just made.
+    std::map<FileIdentity, FileIdentity> madeOutputs_; // output -> its source
+
+    // The files converted but not yet committed, in the group's order.
+    struct Pending {
+        std::string label;
+        std::string output;
+        std::string fullOutputPath;
+        std::optional<FileIdentity> source; // with -d only
+        std::int64_t size = 0;
+    };
+    platform::TCommitGroup group_;
+    std::vector<Pending> pending_;
+    std::int64_t pendingBytes_ = 0;
+    std::chrono::steady_clock::time_point groupBegun_;
+};
+
+void Batch::fail(const std::string& label, const std::exception_ptr& failure) {
+    reportFailure(label, failure);
+    failed_ = true;
+}
+
+bool Batch::isPending(const std::string& path) const {
+    const std::string full = platform::io::fullPathName(path);
+    return std::any_of(pending_.begin(), pending_.end(),
+                       [&](const Pending& pending) { return pending.fullOutputPath == full; });
+}
+
+void Batch::convertFile(const std::string& file) {
+    const std::string output = Unit1::OutputPathFor(file, options_.outputFolder);
+    const std::string label = quoteFileName(file);
+    // A file that reads or writes an output still waiting for its name sees it as the rest of
+    // the batch will.
+    if (isPending(file) || isPending(output))
+        commit();
+    if (options_.noClobber && identityOf(output)) {
+        if (!options_.quiet)
+            report("not overwriting " + quoteFileNameAlways(output));
+        return;
+    }
+    try {
+        if (!convertNamed(file, label, output))
+            failed_ = true;
+    } catch (...) {
+        // Stopped: the files before it, still uncommitted, are let go with it.
+        if (platform::interruption())
+            abandon();
+        fail(label, std::current_exception());
+    }
+    const bool groupFull =
+        pending_.size() >= maxGroupFiles || pendingBytes_ >= maxGroupBytes ||
+        (!pending_.empty() && std::chrono::steady_clock::now() - groupBegun_ >= maxGroupAge);
+    if (groupFull && !platform::interruption())
+        commit();
 }
 
 bool Batch::convertNamed(const std::string& file, const std::string& label,
                          const std::string& output) {
-    // A fresh pair of streams per file: whatever happens to one file, it is let go before the
-    // next is begun.
+    // A fresh pair of streams per file: whatever happens to one file, its source is let go
+    // before the next is begun.
     Unit1::TSourceOperations operations;
     operations.Open(file);
     // Without -d every document has an output of its own name, so only -d needs the check.
@@ -202,10 +269,14 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
             return false;
         }
     }
+    const std::int64_t size = operations.SourceStream->Size();
+    // A large document is copied with no other file waiting on it.
+    if (!pending_.empty() && pendingBytes_ + size > maxGroupBytes)
+        commit();
     std::optional<Progress> progress;
     if (!options_.quiet && platform::console::isTerminal(Channel::Error)) {
         try {
-            progress.emplace(label, operations.SourceStream->Size());
+            progress.emplace(label, size);
         } catch (const std::system_error&) {
             // No thread to draw it with: the conversion goes on without a progress line.
         }
@@ -216,16 +287,43 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
                                               if (progress)
                                                   progress->Update(copied);
                                               platform::stopIfInterrupted();
-                                          }};
+                                          },
+                                          &group_};
+    const std::size_t before = group_.Count();
     operations.Convert([&](const std::string& text) { refusal = text; }, convertOptions);
     progress.reset();
     if (refusal) {
         report(label + ": " + *refusal);
         return false;
     }
-    if (const auto made = sharedFolder ? identityOf(output) : std::nullopt; made && source)
-        madeOutputs_[*made] = *source;
+    if (group_.Count() > before) {
+        if (pending_.empty())
+            groupBegun_ = std::chrono::steady_clock::now();
+        pending_.push_back({label, output, platform::io::fullPathName(output), source, size});
+        pendingBytes_ += size;
+    }
     return true;
+}
+
+void Batch::commit() {
+    const auto failures = group_.Commit();
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        const Pending& pending = pending_[i];
+        if (failures[i])
+            fail(pending.label, failures[i]);
+        else if (const auto made = pending.source ? identityOf(pending.output) : std::nullopt)
+            madeOutputs_[*made] = *pending.source;
+    }
+    pending_.clear();
+    pendingBytes_ = 0;
+}
+
+void Batch::abandon() {
+    group_.Abandon();
+    for (const Pending& pending : pending_)
+        fail(pending.label, std::make_exception_ptr(platform::Interrupted()));
+    pending_.clear();
+    pendingBytes_ = 0;
 }
 
 // Standard output is checked at the end, so that a full disk or a closed pipe there is a
@@ -245,16 +343,18 @@ int run(int argc, char** argv) {
     if (!checkOutputFolder(options.outputFolder))
         return someNotConverted;
     Batch batch(options);
-    int status = allConverted;
     for (const std::string& file : options.files) {
         if (platform::interruption())
             break;
-        if (!batch.convertFile(file))
-            status = someNotConverted;
+        batch.convertFile(file);
     }
+    if (platform::interruption())
+        batch.abandon();
+    else
+        batch.commit();
     if (int signal = platform::interruption())
         return 128 + signal;
-    return status;
+    return batch.allConverted() ? allConverted : someNotConverted;
 }
 
 } // namespace

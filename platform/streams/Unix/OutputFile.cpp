@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::io {
 namespace {
@@ -62,6 +63,23 @@ bool closeCanReportErrors(int fd, const std::string& folder) {
     return canReport;
 }
 
+// An error that only says the call does not apply here: the data cannot be synced, nor sent on
+// early, on this file system, which is no reason to fail the output.
+bool cannotSync(int error) {
+    return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS || error == ESPIPE;
+}
+
+std::error_code syncDescriptor(int fd, int (*sync)(int)) {
+    if (retryAfterSignal([&] { return sync(fd); }) == 0 || cannotSync(errno))
+        return {};
+    return lastError();
+}
+
+// A large output is sent on to the disk in chunks of this size as it is written, each one
+// started as soon as it is full and waited for once the next is full: at most two chunks are
+// in memory and not yet on disk, and syncData finds at most that much left to write.
+constexpr std::int64_t writeBehindChunk = std::int64_t{8} << 20;
+
 std::string parentFolder(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos)
@@ -76,8 +94,14 @@ public:
     ~Impl();
     std::error_code create(const std::string& path, const OutputOptions& options);
     FileHandle handle() const { return temporary_; }
+    Transfer write(const void* buffer, std::int64_t count);
     std::error_code finishWriting();
+    std::error_code syncData();
     std::error_code publish();
+
+    int temporary() const { return temporary_; }
+    bool writeBackFailed() const { return bool(writeBackError_); }
+    const std::string& folder() const { return folder_; }
 
 private:
     std::error_code openExisting(const std::string& path, const struct stat& named);
@@ -86,6 +110,7 @@ private:
     std::error_code nameUnnamedTemporary(const std::string& name);
     std::error_code replaceExisting();
     std::error_code publishNew();
+    void writeBehind();
     std::string hiddenName() const;
     std::string inFolder(const std::string& name) const;
 
@@ -100,6 +125,10 @@ private:
     int temporary_ = -1;        // the new content
     std::string temporaryName_; // its hidden name, when it has one
     bool published_ = false;
+    std::int64_t written_ = 0; // where the next write goes
+    std::int64_t sentOn_ = 0;  // where the chunk not yet sent on to the disk begins
+    bool writeBehindWorks_ = true;
+    std::error_code writeBackError_; // a failure that write-behind met, reported by syncData
 };
 
 OutputFile::OutputFile() : impl_(std::make_unique<Impl>()) {}
@@ -109,6 +138,9 @@ std::error_code OutputFile::create(const std::string& path, const OutputOptions&
 }
 FileHandle OutputFile::handle() const {
     return impl_->handle();
+}
+Transfer OutputFile::write(const void* buffer, std::int64_t count) {
+    return impl_->write(buffer, count);
 }
 std::error_code OutputFile::finishWriting() {
     return impl_->finishWriting();
@@ -218,30 +250,105 @@ std::string OutputFile::Impl::hiddenName() const {
     return "." + name_.substr(0, NAME_MAX - 1 - suffix.size()) + suffix;
 }
 
-std::error_code OutputFile::Impl::finishWriting() {
-    if (!temporaryName_.empty() || temporary_ < 0) {
-        std::error_code error = closeFileChecked(temporary_);
-        temporary_ = -1;
-        return error;
+Transfer OutputFile::Impl::write(const void* buffer, std::int64_t count) {
+    Transfer transfer = writeFull(temporary_, buffer, count);
+    written_ += transfer.moved;
+    if (!transfer.error && writeBehindWorks_)
+        writeBehind();
+    return transfer;
+}
+
+void OutputFile::Impl::writeBehind() {
+    while (written_ - sentOn_ >= writeBehindChunk) {
+        const std::int64_t previous = sentOn_ - writeBehindChunk;
+        const bool sent =
+            ::sync_file_range(temporary_, sentOn_, writeBehindChunk, SYNC_FILE_RANGE_WRITE) == 0 &&
+            (previous < 0 || ::sync_file_range(temporary_, previous, writeBehindChunk,
+                                               SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                                   SYNC_FILE_RANGE_WAIT_AFTER) == 0);
+        if (!sent) {
+            // Waiting consumes the file's record of a failed write-back, so it is kept here
+            // for syncData to report.
+            if (errno != EINTR && !cannotSync(errno))
+                writeBackError_ = lastError();
+            writeBehindWorks_ = false;
+            return;
+        }
+        sentOn_ += writeBehindChunk;
     }
-    if (!closeCanReportErrors(temporary_, folder_))
+}
+
+// Every close runs the file system's flush, where a network file system writes back and
+// reports. The file itself stays open until the end (the unnamed one must, to be linked in),
+// so a duplicate is closed instead.
+std::error_code OutputFile::Impl::finishWriting() {
+    if (temporary_ < 0 || !closeCanReportErrors(temporary_, folder_))
         return {};
-    // The unnamed file keeps its descriptor until it is linked in, so a duplicate is closed
-    // instead: every close runs the file system's flush, where a network file system writes
-    // back and reports.
     const int duplicate = ::fcntl(temporary_, F_DUPFD_CLOEXEC, 0);
     if (duplicate < 0)
         return lastError();
     return closeFileChecked(duplicate);
 }
 
+std::error_code OutputFile::Impl::syncData() {
+    if (writeBackError_)
+        return writeBackError_;
+    return syncDescriptor(temporary_, ::fdatasync);
+}
+
+// One file is synced alone. Many are synced with one syncfs per file system, which writes them
+// all back in one go and costs a fraction of a sync per file; only when it reports a failure is
+// each file of that file system synced alone, to find which one failed. (syncfs reports
+// write-back failures since Linux 5.8; before, only the per-file sync would.)
+void OutputFile::syncData(std::span<OutputFile* const> files, std::span<std::error_code> errors) {
+    if (files.size() == 1) {
+        errors[0] = files[0]->impl_->syncData();
+        return;
+    }
+    std::map<dev_t, std::vector<size_t>> byFileSystem;
+    for (size_t i = 0; i < files.size(); ++i) {
+        struct stat status {};
+        if (::fstat(files[i]->impl_->temporary(), &status) != 0)
+            errors[i] = lastError();
+        else
+            byFileSystem[status.st_dev].push_back(i);
+    }
+    for (const auto& [fileSystem, members] : byFileSystem) {
+        // The descriptor opened first: syncfs reports the failures met since it was opened.
+        const int first = files[members.front()]->impl_->temporary();
+        const bool noFailure = std::none_of(members.begin(), members.end(), [&](size_t i) {
+            return files[i]->impl_->writeBackFailed();
+        });
+        if (noFailure && !syncDescriptor(first, ::syncfs))
+            continue;
+        for (size_t i : members)
+            errors[i] = files[i]->impl_->syncData();
+    }
+}
+
+// A folder's own sync makes the names in it durable; a file system that cannot sync a folder
+// (EINVAL) keeps its names as it can.
+void OutputFile::syncNames(std::span<OutputFile* const> files, std::span<std::error_code> errors) {
+    std::map<std::string, std::error_code> folders;
+    for (OutputFile* file : files)
+        folders.emplace(file->impl_->folder(), std::error_code{});
+    for (auto& [folder, error] : folders) {
+        const int fd = retryAfterSignal(
+            [&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+        if (fd < 0) {
+            error = lastError();
+            continue;
+        }
+        error = syncDescriptor(fd, ::fsync);
+        closeFile(fd);
+    }
+    for (size_t i = 0; i < files.size(); ++i)
+        errors[i] = folders.at(files[i]->impl_->folder());
+}
+
 std::error_code OutputFile::Impl::publish() {
     std::error_code error = existing_ >= 0 ? replaceExisting() : publishNew();
-    if (!error) {
-        published_ = true;
-        closeFile(temporary_);
-        temporary_ = -1;
-    }
+    published_ = !error;
     return error;
 }
 

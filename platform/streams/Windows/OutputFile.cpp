@@ -55,8 +55,10 @@ public:
     ~Impl();
     std::error_code create(const std::string& path, const OutputOptions& options);
     FileHandle handle() const { return reinterpret_cast<FileHandle>(temporary_); }
-    std::error_code finishWriting();
     std::error_code publish();
+    // Flushing the open file puts its data on stable storage, and once it has its new name,
+    // the name too: NTFS commits its log up to the file's last change, the rename included.
+    std::error_code flush() const;
 
 private:
     std::error_code openExisting();
@@ -85,8 +87,13 @@ std::error_code OutputFile::create(const std::string& path, const OutputOptions&
 FileHandle OutputFile::handle() const {
     return impl_->handle();
 }
+// Windows writes large files behind by itself; there is no call to send a range on early.
+Transfer OutputFile::write(const void* buffer, std::int64_t count) {
+    return writeFull(impl_->handle(), buffer, count);
+}
+// The flush of syncData reports a write that failed on a network share.
 std::error_code OutputFile::finishWriting() {
-    return impl_->finishWriting();
+    return {};
 }
 std::error_code OutputFile::publish() {
     return impl_->publish();
@@ -179,25 +186,29 @@ std::wstring OutputFile::Impl::hiddenName() const {
     return L"." + name_.substr(0, maxNameLength - 1 - suffix.size()) + suffix;
 }
 
-// A network share may report a write that failed only when the data is flushed; a local disk
-// reports it at the write, where flushing would only cost a disk round trip a file.
-std::error_code OutputFile::Impl::finishWriting() {
-    const bool shared = folder_.starts_with(L"\\\\?\\UNC\\") ||
-                        ::GetDriveTypeW((folder_.substr(4, 2) + L"\\").c_str()) == DRIVE_REMOTE;
-    if (!shared)
+std::error_code OutputFile::Impl::flush() const {
+    if (::FlushFileBuffers(temporary_))
         return {};
-    if (!::FlushFileBuffers(temporary_))
-        return lastError();
+    // A file system that cannot flush keeps the file as it can.
+    if (const DWORD error = ::GetLastError(); error != ERROR_INVALID_FUNCTION)
+        return windowsError(error);
     return {};
+}
+
+// Windows has no flush of a whole volume short of an administrator's, so each file is flushed.
+void OutputFile::syncData(std::span<OutputFile* const> files, std::span<std::error_code> errors) {
+    for (size_t i = 0; i < files.size(); ++i)
+        errors[i] = files[i]->impl_->flush();
+}
+
+void OutputFile::syncNames(std::span<OutputFile* const> files, std::span<std::error_code> errors) {
+    for (size_t i = 0; i < files.size(); ++i)
+        errors[i] = files[i]->impl_->flush();
 }
 
 std::error_code OutputFile::Impl::publish() {
     std::error_code error = existing_ != INVALID_HANDLE_VALUE ? replaceExisting() : publishNew();
-    if (!error) {
-        published_ = true;
-        ::CloseHandle(temporary_);
-        temporary_ = INVALID_HANDLE_VALUE;
-    }
+    published_ = !error;
     return error;
 }
 
