@@ -2,6 +2,7 @@
 
 #include "TestFiles.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -409,6 +410,8 @@ TEST_F(ConvertCliTest, FileSystemQuirksKeepEveryRule) {
         {"close-fails", "old", false, RLIM_INFINITY, writeFailedAtClose},
         {"close-fails", nullptr, false, RLIM_INFINITY, writeFailedAtClose},
         {"close-fails,no-unnamed-files", "old", false, RLIM_INFINITY, writeFailedAtClose},
+        {"folder-sync-unsupported", "old"},
+        {"folder-sync-unsupported,no-unnamed-files", nullptr},
     };
     const std::string body(200000, 'b');
     for (const auto& c : cases) {
@@ -437,6 +440,50 @@ TEST_F(ConvertCliTest, FileSystemQuirksKeepEveryRule) {
             left.pop_back();
         }
         EXPECT_EQ(listFolder(dir()), left);
+    }
+}
+
+// A file whose data the disk cannot write back fails alone, as a write error, before it takes
+// its name: its old output stays, and the files committed with it are converted.
+TEST_F(ConvertCliTest, AFileTheDiskCannotWriteBackFailsAloneAndKeepsItsOldOutput) {
+    const std::string failed =
+        "quillmark-convert: bad.pwd: Stream write error (Input/output error)\n";
+    struct Case {
+        const char* quirks;
+        std::vector<std::string> files;
+        bool oldOutput;
+    } cases[] = {
+        {"write-back-fails", {"bad.pwd"}, true},
+        {"write-back-fails", {"bad.pwd"}, false},
+        {"write-back-fails,no-unnamed-files", {"bad.pwd"}, true},
+        // Committed together: the shared sync fails, and each file is then synced alone.
+        {"write-back-fails", {"a.pwd", "bad.pwd", "c.pwd"}, true},
+        {"write-back-fails,no-unnamed-files", {"a.pwd", "bad.pwd", "c.pwd"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.quirks << ", " << c.files.size() << " files");
+        std::filesystem::remove_all(dir());
+        std::filesystem::create_directory(dir());
+        for (const auto& file : c.files)
+            writeFile(path(file), file == "bad.pwd" ? "{\\pwd unwritable" : "{\\pwd " + file);
+        if (c.oldOutput)
+            writeFile(path("bad.pwd.rtf"), "the old output");
+        const auto before = listFolder(dir());
+        Run result = run(c.files, How().withQuirks(c.quirks));
+        EXPECT_EQ(result.err, failed);
+        EXPECT_EQ(result.exitCode, 1);
+        std::vector<std::string> expected = before;
+        for (const auto& file : c.files) {
+            if (file == "bad.pwd")
+                continue;
+            EXPECT_EQ(readFile(path(file + ".rtf")), "{\\rtf " + file);
+            expected.push_back(file + ".rtf");
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listFolder(dir()), expected);
+        if (c.oldOutput) {
+            EXPECT_EQ(readFile(path("bad.pwd.rtf")), "the old output");
+        }
     }
 }
 

@@ -8,6 +8,11 @@
 //   close-fails            close() of a descriptor open for reading and writing reports EIO, as
 //                          a network file system reports a write that failed in the background;
 //                          fstatfs() then says NFS
+//   write-back-fails       the disk cannot write back a file that holds the word "unwritable"
+//                          in its first bytes: fsync() and fdatasync() of it report EIO, and so
+//                          does every syncfs(), as for any file system with such a file on it
+//   folder-sync-unsupported fsync() of a folder reports EINVAL, as on file systems that cannot
+//                          sync one
 // Everything else goes through to the C library.
 
 #include <cerrno>
@@ -19,7 +24,9 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,9 +60,45 @@ int openatWith(const char* name, int folder, const char* path, int flags, mode_t
     return next<int (*)(int, const char*, int, ...)>(name)(folder, path, flags, mode);
 }
 
+bool isFolder(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool isUnwritable(int fd) {
+    char head[64];
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    return n > 0 && ::memmem(head, static_cast<size_t>(n), "unwritable", 10) != nullptr;
+}
+
+// What the quirks make of a sync of fd; 0 when the real call is to run.
+int syncQuirk(int fd) {
+    if (isFolder(fd))
+        return has("folder-sync-unsupported") ? fail(EINVAL) : 0;
+    return has("write-back-fails") && isUnwritable(fd) ? fail(EIO) : 0;
+}
+
 } // namespace
 
 extern "C" {
+
+int fsync(int fd) {
+    if (syncQuirk(fd) != 0)
+        return -1;
+    return next<int (*)(int)>("fsync")(fd);
+}
+
+int fdatasync(int fd) {
+    if (syncQuirk(fd) != 0)
+        return -1;
+    return next<int (*)(int)>("fdatasync")(fd);
+}
+
+int syncfs(int fd) {
+    if (has("write-back-fails"))
+        return fail(EIO);
+    return next<int (*)(int)>("syncfs")(fd);
+}
 
 // The mode argument is there only when the flags create a file.
 #define FORWARD_OPENAT(name)                                                                       \
