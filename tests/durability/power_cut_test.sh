@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# A power cut right after a conversion reports success, and in the middle of one, on small ext4
+# and XFS file systems of the test's own: outputs that were reported converted are whole, and a
+# conversion cut short leaves the old output whole and nothing else behind. The cut is made as
+# file-system test suites make it (see cut_power), then the file system is mounted again and
+# looked at. Needs root, for the loop devices and the mounts.
+# Usage: power_cut_test.sh QUILLMARK_CONVERT WINDOW_CONVERT CUT_POWER
+set -euo pipefail
+
+converter=$1
+window_convert=$2
+cut_power=$3
+here=$(dirname "$0")
+# shellcheck source-path=SCRIPTDIR source=../support/script_support.sh
+source "$here/../support/script_support.sh"
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIPPED: needs root, to make and mount file systems on loop devices"
+    exit 77
+fi
+if ! losetup -f >/dev/null 2>&1; then
+    echo "SKIPPED: no free loop device"
+    exit 77
+fi
+require_tools mkfs.ext4 mkfs.xfs losetup mount umount cmp
+
+image=$work/disk.img
+disk=$work/disk
+expected=$work/expected
+mkdir "$disk" "$expected"
+unmount() { if mountpoint -q "$disk"; then umount "$disk"; fi; }
+cleanup_hooks+=(unmount)
+
+make_file_system() {
+    unmount
+    rm -f "$image"
+    truncate -s 2G "$image"
+    if [ "$1" = ext4 ]; then mkfs.ext4 -q -F "$image"; else mkfs.xfs -q -f "$image"; fi
+    mount -o loop "$image" "$disk"
+}
+# Everything written so far reaches the disk, as if it had been there long before the test.
+settle() { sync -f "$disk"; }
+# cut FLAG: the power cut, then the disk as the next start finds it.
+cut() {
+    "$cut_power" "$1" "$disk"
+    umount "$disk"
+    mount -o loop "$image" "$disk"
+}
+
+# document PATH SIZE: a document of SIZE random bytes after its signature, and the output that
+# it must give, kept off the disk under test.
+document() {
+    { printf '{\\pwd'; head -c "$2" /dev/urandom; } >"$disk/$1"
+    mkdir -p "$(dirname "$expected/$1")"
+    { printf '{\\rtf'; tail -c +6 "$disk/$1"; } >"$expected/$1.rtf"
+}
+whole() { cmp -s "$disk/$1.rtf" "$expected/$1.rtf"; }
+# old_output PATH: an existing output, recorded to check that it survives as it was.
+old_output() {
+    echo "the old output of $1" >"$disk/$1.rtf"
+    mkdir -p "$(dirname "$expected/$1")"
+    cp "$disk/$1.rtf" "$expected/$1.rtf.old"
+}
+kept_old() { cmp -s "$disk/$1.rtf" "$expected/$1.rtf.old"; }
+written_by() { awk '/^wchar:/ {print $2}' "/proc/$1/io" 2>/dev/null || echo 0; }
+has_written() { [ "$(written_by "$1")" -ge "$2" ]; }
+listing() { (cd "$disk/$1" && find . ! -name . | LC_ALL=C sort | tr '\n' ' '); }
+
+for fs in ext4 xfs; do
+    make_file_system "$fs"
+
+    step "$fs: replacing an output, cut right after the converter exits 0"
+    mkdir "$disk/replace"
+    document replace/memo.pwd $((20 << 20)) # several chunks of write-behind, and a part one
+    old_output replace/memo.pwd
+    settle
+    "$converter" -q "$disk/replace/memo.pwd" || fail "the conversion failed"
+    cut 1
+    whole replace/memo.pwd || fail "$fs: the replaced output is not whole after the cut"
+    [ "$(listing replace)" = "./memo.pwd ./memo.pwd.rtf " ] || fail "$fs: left behind: $(listing replace)"
+
+    step "$fs: a new output, cut right after the converter exits 0"
+    mkdir "$disk/new"
+    document new/memo.pwd $((1 << 20))
+    settle
+    "$converter" -q "$disk/new/memo.pwd" || fail "the conversion failed"
+    cut 1
+    whole new/memo.pwd || fail "$fs: the new output is not whole after the cut"
+
+    step "$fs: a new output in another folder (-d), cut right after the converter exits 0"
+    mkdir "$disk/from" "$disk/to"
+    document from/memo.pwd 3000
+    cp "$expected/from/memo.pwd.rtf" "$expected/memo.pwd.rtf"
+    settle
+    "$converter" -q -d "$disk/to" "$disk/from/memo.pwd" || fail "the conversion failed"
+    cut 1
+    cmp -s "$disk/to/memo.pwd.rtf" "$expected/memo.pwd.rtf" ||
+        fail "$fs: the output in the other folder is not whole after the cut"
+
+    step "$fs: 200 small documents, half replacing outputs, cut right after the converter exits 0"
+    mkdir "$disk/batch"
+    names=()
+    for i in $(seq 1 200); do
+        document "batch/doc$i.pwd" 2000
+        if [ $((i % 2)) -eq 0 ]; then old_output "batch/doc$i.pwd"; fi
+        names+=("$disk/batch/doc$i.pwd")
+    done
+    settle
+    "$converter" -q "${names[@]}" || fail "the conversion failed"
+    cut 1
+    for i in $(seq 1 200); do
+        whole "batch/doc$i.pwd" || fail "$fs: batch/doc$i.pwd.rtf is not whole after the cut"
+    done
+
+    step "$fs: a large document replacing an output, cut while it is copied"
+    mkdir "$disk/large"
+    truncate -s 1G "$disk/large/big.pwd"
+    printf '{\\pwd' | dd of="$disk/large/big.pwd" conv=notrunc status=none
+    old_output large/big.pwd
+    settle
+    "$converter" -q "$disk/large/big.pwd" 2>/dev/null &
+    copying=$!
+    wait_for 60 has_written "$copying" $((64 << 20)) || fail "$fs: the copy never got under way"
+    cut 2
+    wait "$copying" && fail "$fs: the conversion succeeded on a file system that was cut off"
+    kept_old large/big.pwd || fail "$fs: the old output is not whole after a cut during the copy"
+    [ "$(listing large)" = "./big.pwd ./big.pwd.rtf " ] || fail "$fs: left behind: $(listing large)"
+
+    step "$fs: a batch cut in the middle, at the worst moment"
+    mkdir "$disk/middle"
+    names=()
+    for i in $(seq 1 100); do
+        document "middle/a$i.pwd" 2000
+        if [ $((i % 2)) -eq 0 ]; then old_output "middle/a$i.pwd"; fi
+        names+=("$disk/middle/a$i.pwd")
+    done
+    truncate -s 1G "$disk/middle/big.pwd"
+    printf '{\\pwd' | dd of="$disk/middle/big.pwd" conv=notrunc status=none
+    old_output middle/big.pwd
+    names+=("$disk/middle/big.pwd")
+    for i in $(seq 1 100); do
+        document "middle/b$i.pwd" 2000
+        if [ $((i % 2)) -eq 0 ]; then old_output "middle/b$i.pwd"; fi
+        names+=("$disk/middle/b$i.pwd")
+    done
+    settle
+    "$converter" -q "${names[@]}" 2>/dev/null &
+    copying=$!
+    wait_for 60 has_written "$copying" $((64 << 20)) || fail "$fs: the batch never got under way"
+    cut 1
+    wait "$copying" && fail "$fs: the batch succeeded on a file system that was cut off"
+    kept_old middle/big.pwd || fail "$fs: the old output of the document being copied is not whole"
+    for name in "$expected"/middle/*.pwd.rtf; do
+        document=middle/$(basename "${name%.rtf}")
+        if [ -f "$expected/$document.rtf.old" ]; then
+            whole "$document" || kept_old "$document" ||
+                fail "$fs: $document.rtf is neither the old output nor the whole new one"
+        elif [ -e "$disk/$document.rtf" ]; then
+            whole "$document" || fail "$fs: $document.rtf is there but not whole"
+        fi
+    done
+    leftovers=$(cd "$disk/middle" && find . -name '.*' ! -name .)
+    [ -z "$leftovers" ] || fail "$fs: left behind: $leftovers"
+
+    step "$fs: the window's Convert, cut right after it returns"
+    mkdir "$disk/window"
+    document window/memo.pwd $((3 << 20))
+    old_output window/memo.pwd
+    settle
+    said=$(XDG_RUNTIME_DIR=$work "$window_convert" "$disk/window/memo.pwd") ||
+        fail "$fs: the window's Convert failed"
+    cut 1
+    [ "$said" = converted ] || fail "$fs: the window's Convert did not return"
+    whole window/memo.pwd || fail "$fs: the window's output is not whole after the cut"
+done
+echo "PASSED: every output reported converted survived the cuts, and no cut cost an old output"
