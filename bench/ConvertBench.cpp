@@ -1,7 +1,10 @@
 // Times quillmark-convert against the standard tools that do the same copy, round by round in
 // one run: a new output and an existing one replaced (against dd), and thousands of small
-// documents in one run (against a Python loop). Then compares its peak memory on a small and a
-// very large document.
+// documents in one run (against Python loops). The baselines give the converter's guarantee too,
+// the output synced to the disk, where the tool can; the plain Python loop, which does not, shows
+// what the guarantee costs against what a user would write. Then compares its peak memory on a
+// small and a very large document, and the unwritten data it leaves in memory while it copies a
+// very large one to the disk.
 //
 // Hand-written rather than on Google Benchmark: what is measured here are whole processes run
 // one after another in rotating order, each against the others in the same round, which that
@@ -118,13 +121,35 @@ for name in sys.argv[1:]:
             output.write(b'{\\rtf' + data[5:])
 )";
 
-// Converts many small documents in one run, against a Python loop; returns the median ratio of
-// the loop's time to the converter's.
-double compareManySmallDocuments(const std::string& converter, const std::string& folder,
-                                 int rounds) {
+// The same with the converter's guarantee: each output synced, then renamed into place.
+constexpr char safePythonLoop[] = R"(import os, sys
+for name in sys.argv[1:]:
+    with open(name, 'rb') as source:
+        data = source.read()
+    if data[:5] == b'{\\pwd':
+        with open(name + '.rtf.tmp', 'wb') as output:
+            output.write(b'{\\rtf' + data[5:])
+            output.flush()
+            os.fsync(output.fileno())
+        os.replace(name + '.rtf.tmp', name + '.rtf')
+folder = os.open('.', os.O_RDONLY)
+os.fsync(folder)
+)";
+
+struct SmallDocumentRatios {
+    double plainLoop;
+    double safeLoop;
+};
+
+// Converts many small documents in one run, against the two Python loops; returns the median
+// ratios of each loop's time to the converter's.
+SmallDocumentRatios compareManySmallDocuments(const std::string& converter,
+                                              const std::string& folder, int rounds) {
     const std::string documents = folder + "/small";
     std::filesystem::create_directories(documents);
-    std::printf("\n%d documents of 2 KB in one run, against a Python loop ...\n", smallDocuments);
+    std::printf("\n%d documents of 2 KB in one run, against Python loops without and with a "
+                "sync per file ...\n",
+                smallDocuments);
     std::fflush(stdout);
     std::vector<std::string> names;
     std::string body(2048 - 5, 'x');
@@ -137,26 +162,70 @@ double compareManySmallDocuments(const std::string& converter, const std::string
             die(names.back());
         ::close(fd);
     }
-    std::vector<std::string> convert = {converter, "-q"}, python = {"python3", "-c", pythonLoop};
-    convert.insert(convert.end(), names.begin(), names.end());
-    python.insert(python.end(), names.begin(), names.end());
-    const std::vector<std::string>* commands[2] = {&convert, &python};
-    std::vector<double> ratios;
+    std::vector<std::string> convert = {converter, "-q"}, python = {"python3", "-c", pythonLoop},
+                             safePython = {"python3", "-c", safePythonLoop};
+    for (auto* command : {&convert, &python, &safePython})
+        command->insert(command->end(), names.begin(), names.end());
+    const std::vector<std::string>* commands[3] = {&convert, &python, &safePython};
+    std::vector<double> plainRatios, safeRatios;
     for (int round = 0; round < rounds; ++round) {
-        double seconds[2];
-        for (int step = 0; step < 2; ++step) {
-            const int which = (round + step) % 2;
+        double seconds[3];
+        for (int step = 0; step < 3; ++step) {
+            const int which = (round + step) % 3;
             for (const auto& name : names)
                 std::filesystem::remove(documents + "/" + name + ".rtf");
             ::sync();
             seconds[which] = runProcess(*commands[which], documents).seconds;
         }
-        ratios.push_back(seconds[1] / seconds[0]);
-        std::printf("round %2d: convert %.3fs  python %.3fs\n", round + 1, seconds[0], seconds[1]);
+        plainRatios.push_back(seconds[1] / seconds[0]);
+        safeRatios.push_back(seconds[2] / seconds[0]);
+        std::printf("round %2d: convert %.3fs  python %.3fs  python with fsync %.3fs\n", round + 1,
+                    seconds[0], seconds[1], seconds[2]);
         std::fflush(stdout);
     }
     std::filesystem::remove_all(documents);
-    return median(ratios);
+    return {median(plainRatios), median(safeRatios)};
+}
+
+long dirtyKiB() {
+    std::FILE* meminfo = std::fopen("/proc/meminfo", "r");
+    if (!meminfo)
+        die("/proc/meminfo");
+    char line[256];
+    long kib = -1;
+    while (kib < 0 && std::fgets(line, sizeof line, meminfo))
+        std::sscanf(line, "Dirty: %ld kB", &kib);
+    std::fclose(meminfo);
+    return kib;
+}
+
+// Runs a command and returns how far the memory's unwritten data (Dirty in /proc/meminfo) rose
+// above where it stood at the start, at its highest while the command ran, in MiB.
+double dirtyGrowthMiB(const std::vector<std::string>& argv, const std::string& folder) {
+    ::sync();
+    const long start = dirtyKiB();
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(folder.c_str()) != 0)
+            _exit(127);
+        std::vector<char*> args;
+        for (const auto& argument : argv)
+            args.push_back(const_cast<char*>(argument.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        _exit(127);
+    }
+    long highest = start;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        highest = std::max(highest, dirtyKiB());
+        ::usleep(20'000);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "convert_bench: '%s' failed\n", argv.back().c_str());
+        std::exit(1);
+    }
+    return (highest - start) / 1024.0;
 }
 
 } // namespace
@@ -178,9 +247,11 @@ int main(int argc, char** argv) {
     runProcess({"sh", "-c", "cat source.pwd >/dev/null"}, folder); // into the page cache
     std::vector<Command> commands = {
         {"quillmark-convert", "'" + converter + "' -q source.pwd"},
-        {"dd bs=61440", "dd if=source.pwd of=source.pwd.rtf bs=61440 status=none"},
-        {"cat", "cat source.pwd > source.pwd.rtf"},
-        {"one-liner", "{ printf '{\\\\rtf'; tail -c +6 source.pwd; } > source.pwd.rtf"},
+        {"dd bs=61440 conv=fdatasync",
+         "dd if=source.pwd of=source.pwd.rtf bs=61440 conv=fdatasync status=none"},
+        {"cat", "cat source.pwd > source.pwd.rtf && sync -d source.pwd.rtf"},
+        {"one-liner", "{ printf '{\\\\rtf'; tail -c +6 source.pwd; } > source.pwd.rtf && sync -d "
+                      "source.pwd.rtf"},
     };
 
     std::vector<double> versusDd, versusCat, oneLinerVersus;
@@ -220,23 +291,26 @@ int main(int argc, char** argv) {
     std::filesystem::remove(output);
     std::filesystem::remove(source);
 
-    const double smallVersusPython = compareManySmallDocuments(converter, folder, rounds);
+    const SmallDocumentRatios small = compareManySmallDocuments(converter, folder, rounds);
 
     const double dd = median(versusDd), cat = median(versusCat), oneLiner = median(oneLinerVersus);
     const double replaceDd = median(replaceVersusDd);
     std::printf("\nMedian per-round ratios over %d rounds, 1 GiB cached document:\n", rounds);
-    std::printf("  quillmark-convert / dd bs=61440   %.2fx  (goal <= 1.1x: %s)\n", dd,
-                verdict(dd <= 1.1));
-    std::printf("  quillmark-convert / cat           %.2fx  (goal <= 2.0x: %s)\n", cat,
-                verdict(cat <= 2.0));
-    std::printf("  one-liner / quillmark-convert     %.2fx  (goal >= 2.5x: %s)\n", oneLiner,
-                verdict(oneLiner >= 2.5));
-    std::printf("  replacing: quillmark-convert / dd over the old output   %.2fx  (goal <= 1.0x: "
-                "%s)\n",
+    std::printf("  quillmark-convert / dd bs=61440 conv=fdatasync   %.2fx  (goal <= 1.0x: %s)\n",
+                dd, verdict(dd <= 1.0));
+    std::printf("  quillmark-convert / cat, sync -d                 %.2fx  (goal <= 2.0x: %s)\n",
+                cat, verdict(cat <= 2.0));
+    std::printf("  one-liner, sync -d / quillmark-convert           %.2fx  (goal >= 2.5x: %s)\n",
+                oneLiner, verdict(oneLiner >= 2.5));
+    std::printf("  replacing: quillmark-convert / dd conv=fdatasync over the old output   %.2fx  "
+                "(goal <= 1.0x: %s)\n",
                 replaceDd, verdict(replaceDd <= 1.0));
-    std::printf("  %d documents of 2 KB: Python loop / quillmark-convert   %.2fx  (goal >= 3x: "
-                "%s)\n",
-                smallDocuments, smallVersusPython, verdict(smallVersusPython >= 3.0));
+    std::printf("  %d documents of 2 KB: Python loop with fsync / quillmark-convert   %.2fx  "
+                "(goal >= 10x: %s)\n",
+                smallDocuments, small.safeLoop, verdict(small.safeLoop >= 10.0));
+    std::printf("  %d documents of 2 KB: plain Python loop, no sync / quillmark-convert   %.2fx  "
+                "(goal >= 1.0x: %s)\n",
+                smallDocuments, small.plainLoop, verdict(small.plainLoop >= 1.0));
 
     const std::int64_t huge = std::int64_t{5} << 30;
     const std::string memoryFolder = roomyFolder(folder, huge + (std::int64_t{1} << 30));
@@ -255,5 +329,24 @@ int main(int argc, char** argv) {
     std::printf("  1 MiB document %ld KiB, 5 GiB document %ld KiB: growth %.2f MiB (goal <= 1 MiB: "
                 "%s)\n",
                 peak[0], peak[1], growthMiB, verdict(growthMiB <= 1.0));
+
+    // On the disk, where unwritten data counts as dirty (in memory it never does).
+    std::printf("\nUnwritten data in memory while a 5 GiB document is copied to the disk in %s, "
+                "against dd conv=fdatasync ...\n",
+                folder.c_str());
+    std::fflush(stdout);
+    const std::string name = folder + "/dirty.pwd";
+    writeSource(name, huge, /*sparse=*/true);
+    const double convertDirty = dirtyGrowthMiB({converter, "-q", name}, folder);
+    std::filesystem::remove(name + ".rtf");
+    const double ddDirty = dirtyGrowthMiB(
+        {"dd", "if=" + name, "of=" + name + ".rtf", "bs=61440", "conv=fdatasync", "status=none"},
+        folder);
+    std::filesystem::remove(name + ".rtf");
+    std::filesystem::remove(name);
+    std::printf("  quillmark-convert %.1f MiB, dd %.1f MiB above the start: %.3fx of dd's (goal "
+                "<= 64 MiB: %s)\n",
+                convertDirty, ddDirty, ddDirty > 0 ? convertDirty / ddDirty : 0.0,
+                verdict(convertDirty <= 64.0));
     return 0;
 }

@@ -123,6 +123,14 @@ std::vector<std::exception_ptr> TFileStream::CommitTogether(std::span<TFileStrea
         },
         createFailure);
     step([&] { io::OutputFile::syncNames(files, errors); }, writeFailure);
+    // Done with, committed or not: the new files and the old ones are free for others to open,
+    // and what was not committed is gone.
+    for (TFileStream* stream : streams) {
+        if (stream->output_) {
+            stream->output_.reset();
+            stream->handle_ = io::noFile;
+        }
+    }
     return failures;
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <getopt.h>
 #include <map>
 #include <new>
@@ -45,7 +46,8 @@ void printHelp() {
             "five bytes replaced by \"{\\rtf\" and every other byte unchanged. The output is\n"
             "written aside and takes its name only once it is whole: an existing FILE.rtf is\n"
             "replaced in one step, and stays as it was if the conversion fails or is\n"
-            "interrupted. A symbolic link, folder, pipe or device at the output's name is\n"
+            "interrupted. A file is done only once its output is synced to the disk.\n"
+            "A symbolic link, folder, pipe or device at the output's name is\n"
             "refused; a new output takes FILE's permissions, a replaced one keeps its own.\n"
             "\n"
             "  -d, --output-dir=DIR  write each output to DIR instead, as DIR/NAME.rtf\n"
@@ -148,6 +150,10 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
     return platform::io::identifyFile(path);
 }
 
+std::string normalName(const std::string& path) {
+    return std::filesystem::path(path).lexically_normal().string();
+}
+
 // Tells the user why a file was not converted.
 void reportFailure(const std::string& label, const std::exception_ptr& failure) {
     try {
@@ -166,10 +172,12 @@ void reportFailure(const std::string& label, const std::exception_ptr& failure) 
 }
 
 // Converted files are committed in groups: their data goes to stable storage in one sync
-// rather than one per file, which makes a batch of small documents several times faster
-// (measured with bench/run). A group is committed once it holds this many files or bytes, or
-// is this old, so that a batch reports and settles its files steadily; the files it holds keep
-// two descriptors each (the new output and the old one), well within the usual limit of 1024.
+// rather than one per file. Measured here on 5,000 documents of 2 KB: groups of 32 files took
+// 0.48 s, 128 files 0.37-0.5 s, 256 files 0.35-0.48 s, against 0.2-0.3 s with no sync at all and
+// several seconds with a sync per file. Beyond 128 files there is little to gain, and each file
+// of a group keeps two descriptors (the new output and the old one), which must stay well
+// within the usual limit of 1024. A group is also committed once it holds 32 MiB or is a second
+// old, so that a batch settles its files steadily and a crash finds little unwritten.
 constexpr std::size_t maxGroupFiles = 128;
 constexpr std::int64_t maxGroupBytes = std::int64_t{32} << 20;
 constexpr auto maxGroupAge = std::chrono::seconds(1);
@@ -203,7 +211,7 @@ private:
     struct Pending {
         std::string label;
         std::string output;
-        std::string fullOutputPath;
+        std::string normalOutput;           // as normalName gives it
         std::optional<FileIdentity> source; // with -d only
         std::int64_t size = 0;
     };
@@ -218,10 +226,13 @@ void Batch::fail(const std::string& label, const std::exception_ptr& failure) {
     failed_ = true;
 }
 
+// Names are compared as written, with "." and ".." resolved, which costs no system call: the
+// same file named once by a relative and once by an absolute path is not found here, and its
+// second conversion fails (its output in use, or existing) rather than replace the first.
 bool Batch::isPending(const std::string& path) const {
-    const std::string full = platform::io::fullPathName(path);
+    const std::string normal = normalName(path);
     return std::any_of(pending_.begin(), pending_.end(),
-                       [&](const Pending& pending) { return pending.fullOutputPath == full; });
+                       [&](const Pending& pending) { return pending.normalOutput == normal; });
 }
 
 void Batch::convertFile(const std::string& file) {
@@ -299,7 +310,7 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
     if (group_.Count() > before) {
         if (pending_.empty())
             groupBegun_ = std::chrono::steady_clock::now();
-        pending_.push_back({label, output, platform::io::fullPathName(output), source, size});
+        pending_.push_back({label, output, normalName(output), source, size});
         pendingBytes_ += size;
     }
     return true;

@@ -305,13 +305,21 @@ void OutputFile::syncData(std::span<OutputFile* const> files, std::span<std::err
         errors[0] = files[0]->impl_->syncData();
         return;
     }
+    // Files in one folder share its file system, so each folder is looked at once.
+    std::map<std::string, dev_t> folderDevices;
     std::map<dev_t, std::vector<size_t>> byFileSystem;
     for (size_t i = 0; i < files.size(); ++i) {
-        struct stat status {};
-        if (::fstat(files[i]->impl_->temporary(), &status) != 0)
-            errors[i] = lastError();
-        else
-            byFileSystem[status.st_dev].push_back(i);
+        const std::string& folder = files[i]->impl_->folder();
+        auto known = folderDevices.find(folder);
+        if (known == folderDevices.end()) {
+            struct stat status {};
+            if (::fstat(files[i]->impl_->temporary(), &status) != 0) {
+                errors[i] = lastError();
+                continue;
+            }
+            known = folderDevices.emplace(folder, status.st_dev).first;
+        }
+        byFileSystem[known->second].push_back(i);
     }
     for (const auto& [fileSystem, members] : byFileSystem) {
         // The descriptor opened first: syncfs reports the failures met since it was opened.
