@@ -381,6 +381,27 @@ TEST_F(ConvertCliTest, AnInterruptedConversionKeepsTheOldOutputAndLeavesNothing)
     }
 }
 
+// The small files before a large document are finished, on the disk, before its copy begins:
+// stopping that copy costs them nothing.
+TEST_F(ConvertCliTest, FilesBeforeAnInterruptedLargeDocumentStayConverted) {
+    writeFile(path("first.pwd"), "{\\pwd first}");
+    writeFile(path("first.pwd.rtf"), "the old first output");
+    writeFile(path("second.pwd"), "{\\pwd second}");
+    makeSparseDocument(path("big.pwd"), std::int64_t{4} << 30);
+    writeFile(path("next.pwd"), "{\\pwd next}");
+    const pid_t converter = start({"first.pwd", "second.pwd", "big.pwd", "next.pwd"});
+    EXPECT_TRUE(waitFor([&] { return bytesWrittenBy(converter) > (64 << 20); }, 60));
+    ::kill(converter, SIGINT);
+    Run result = finish(converter);
+    EXPECT_EQ(result.exitCode, 128 + SIGINT);
+    EXPECT_EQ(result.err, "quillmark-convert: big.pwd: Interrupted\n");
+    EXPECT_EQ(readFile(path("first.pwd.rtf")), "{\\rtf first}");
+    EXPECT_EQ(readFile(path("second.pwd.rtf")), "{\\rtf second}");
+    EXPECT_EQ(listFolder(dir()),
+              (std::vector<std::string>{"big.pwd", "first.pwd", "first.pwd.rtf", "next.pwd",
+                                        "second.pwd", "second.pwd.rtf"}));
+}
+
 // Where a file system lacks a call, the fallback keeps every rule; where it reports a failed
 // write only at the close, that fails the conversion.
 TEST_F(ConvertCliTest, FileSystemQuirksKeepEveryRule) {
