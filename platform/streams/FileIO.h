@@ -103,6 +103,10 @@ void closeFile(FileHandle file) noexcept;
 // of the whole process being killed part way (Unix; nothing to do on Windows).
 void ignoreFileSizeLimitSignal();
 
+// Lets the process hold up to wanted files open at once where the system's hard limit allows
+// (on Unix the soft limit is raised; Windows has no such limit), and returns how many it may.
+std::size_t allowOpenFiles(std::size_t wanted);
+
 } // namespace platform::io
 
 template <>

@@ -33,6 +33,7 @@ struct How {
     std::string standardOutput = "stdout.txt";
     bool asNobody = false;
     rlim_t fileSizeLimit = RLIM_INFINITY;
+    rlim_t openFilesLimit = 0; // 0: as inherited
 
     How& withQuirks(std::string list) {
         quirks = std::move(list);
@@ -48,6 +49,10 @@ struct How {
     }
     How& limitingFileSize(rlim_t bytes) {
         fileSizeLimit = bytes;
+        return *this;
+    }
+    How& limitingOpenFiles(rlim_t count) {
+        openFilesLimit = count;
         return *this;
     }
 };
@@ -76,6 +81,10 @@ protected:
             rlimit limit{how.fileSizeLimit, how.fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
             std::signal(SIGXFSZ, SIG_DFL);
+            if (how.openFilesLimit != 0) {
+                rlimit files{how.openFilesLimit, how.openFilesLimit};
+                ::setrlimit(RLIMIT_NOFILE, &files);
+            }
             if (!how.quirks.empty()) {
                 ::setenv("LD_PRELOAD", FILE_SYSTEM_QUIRKS_LIBRARY, 1);
 #ifdef __SANITIZE_ADDRESS__
@@ -379,6 +388,22 @@ TEST_F(ConvertCliTest, AnInterruptedConversionKeepsTheOldOutputAndLeavesNothing)
         EXPECT_EQ(readFile(path("big.pwd.rtf")), "the old complete output");
         EXPECT_EQ(listFolder(dir()), before);
     }
+}
+
+// Each file waiting for its group's commit holds its new output and its old one open: where
+// few files may be open, the groups are smaller, and every file is still converted.
+TEST_F(ConvertCliTest, AFewOpenFilesAllowedMakeSmallerGroupsNotFailures) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 300; ++i) {
+        files.push_back("doc" + std::to_string(i) + ".pwd");
+        writeFile(path(files.back()), "{\\pwd " + std::to_string(i));
+        writeFile(path(files.back() + ".rtf"), "old");
+    }
+    Run result = run(files, How().limitingOpenFiles(100));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitCode, 0);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(readFile(path(files[i] + ".rtf")), "{\\rtf " + std::to_string(i)) << files[i];
 }
 
 // The small files before a large document are finished, on the disk, before its copy begins:

@@ -2,17 +2,42 @@
 # A power cut right after a conversion reports success, and in the middle of one, on small ext4
 # and XFS file systems of the test's own: outputs that were reported converted are whole, and a
 # conversion cut short leaves the old output whole and nothing else behind. The cut is made as
-# file-system test suites make it (see cut_power), then the file system is mounted again and
-# looked at. Needs root, for the loop devices and the mounts.
-# Usage: power_cut_test.sh QUILLMARK_CONVERT WINDOW_CONVERT CUT_POWER
+# file-system test suites make it, with the shutdown request of xfs_io (which ext4 takes too),
+# then the file system is mounted again and looked at. Needs root, for the loop devices and the
+# mounts.
+# Usage: power_cut_test.sh QUILLMARK_CONVERT WINDOW_CONVERT
+#        power_cut_test.sh --wine QUILLMARK_CONVERT_EXE   (the Windows converter, in WINEPREFIX)
 set -euo pipefail
 
+wine=false
+if [ "$1" = --wine ]; then
+    wine=true
+    shift
+fi
 converter=$1
-window_convert=$2
-cut_power=$3
+window_convert=${2:-}
 here=$(dirname "$0")
 # shellcheck source-path=SCRIPTDIR source=../support/script_support.sh
 source "$here/../support/script_support.sh"
+
+# The converter, and its arguments as it takes them: under Wine, Linux paths become Z:\ paths.
+runner=("$converter")
+if $wine; then
+    runner=(wine "$converter")
+    export WINEDEBUG=-all
+fi
+# converting ARG...: sets the arguments of the next run of the converter.
+converting() {
+    arguments=()
+    local argument
+    for argument in "$@"; do
+        if $wine && [[ $argument == /* ]]; then
+            arguments+=("Z:${argument//\//\\}")
+        else
+            arguments+=("$argument")
+        fi
+    done
+}
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIPPED: needs root, to make and mount file systems on loop devices"
@@ -22,7 +47,7 @@ if ! losetup -f >/dev/null 2>&1; then
     echo "SKIPPED: no free loop device"
     exit 77
 fi
-require_tools mkfs.ext4 mkfs.xfs losetup mount umount cmp
+require_tools mkfs.ext4 mkfs.xfs xfs_io losetup mount umount cmp
 
 image=$work/disk.img
 disk=$work/disk
@@ -40,9 +65,15 @@ make_file_system() {
 }
 # Everything written so far reaches the disk, as if it had been there long before the test.
 settle() { sync -f "$disk"; }
-# cut FLAG: the power cut, then the disk as the next start finds it.
+# cut journal|nothing: the power cut, then the disk as the next start finds it. With "journal"
+# the journal is written out first but no file data: the worst moment, when every name already
+# given survives and any data not yet synced is lost. With "nothing", nothing more is written.
 cut() {
-    "$cut_power" "$1" "$disk"
+    if [ "$1" = journal ]; then
+        xfs_io -x -c "shutdown -f" "$disk"
+    else
+        xfs_io -x -c shutdown "$disk"
+    fi
     umount "$disk"
     mount -o loop "$image" "$disk"
 }
@@ -74,8 +105,9 @@ for fs in ext4 xfs; do
     document replace/memo.pwd $((20 << 20)) # several chunks of write-behind, and a part one
     old_output replace/memo.pwd
     settle
-    "$converter" -q "$disk/replace/memo.pwd" || fail "the conversion failed"
-    cut 1
+    converting -q "$disk/replace/memo.pwd"
+    "${runner[@]}" "${arguments[@]}" </dev/null || fail "the conversion failed"
+    cut journal
     whole replace/memo.pwd || fail "$fs: the replaced output is not whole after the cut"
     [ "$(listing replace)" = "./memo.pwd ./memo.pwd.rtf " ] || fail "$fs: left behind: $(listing replace)"
 
@@ -83,8 +115,9 @@ for fs in ext4 xfs; do
     mkdir "$disk/new"
     document new/memo.pwd $((1 << 20))
     settle
-    "$converter" -q "$disk/new/memo.pwd" || fail "the conversion failed"
-    cut 1
+    converting -q "$disk/new/memo.pwd"
+    "${runner[@]}" "${arguments[@]}" </dev/null || fail "the conversion failed"
+    cut journal
     whole new/memo.pwd || fail "$fs: the new output is not whole after the cut"
 
     step "$fs: a new output in another folder (-d), cut right after the converter exits 0"
@@ -92,8 +125,9 @@ for fs in ext4 xfs; do
     document from/memo.pwd 3000
     cp "$expected/from/memo.pwd.rtf" "$expected/memo.pwd.rtf"
     settle
-    "$converter" -q -d "$disk/to" "$disk/from/memo.pwd" || fail "the conversion failed"
-    cut 1
+    converting -q -d "$disk/to" "$disk/from/memo.pwd"
+    "${runner[@]}" "${arguments[@]}" </dev/null || fail "the conversion failed"
+    cut journal
     cmp -s "$disk/to/memo.pwd.rtf" "$expected/memo.pwd.rtf" ||
         fail "$fs: the output in the other folder is not whole after the cut"
 
@@ -106,8 +140,9 @@ for fs in ext4 xfs; do
         names+=("$disk/batch/doc$i.pwd")
     done
     settle
-    "$converter" -q "${names[@]}" || fail "the conversion failed"
-    cut 1
+    converting -q "${names[@]}"
+    "${runner[@]}" "${arguments[@]}" </dev/null || fail "the conversion failed"
+    cut journal
     for i in $(seq 1 200); do
         whole "batch/doc$i.pwd" || fail "$fs: batch/doc$i.pwd.rtf is not whole after the cut"
     done
@@ -118,10 +153,11 @@ for fs in ext4 xfs; do
     printf '{\\pwd' | dd of="$disk/large/big.pwd" conv=notrunc status=none
     old_output large/big.pwd
     settle
-    "$converter" -q "$disk/large/big.pwd" 2>/dev/null &
+    converting -q "$disk/large/big.pwd"
+    "${runner[@]}" "${arguments[@]}" </dev/null 2>/dev/null &
     copying=$!
     wait_for 60 has_written "$copying" $((64 << 20)) || fail "$fs: the copy never got under way"
-    cut 2
+    cut nothing
     wait "$copying" && fail "$fs: the conversion succeeded on a file system that was cut off"
     kept_old large/big.pwd || fail "$fs: the old output is not whole after a cut during the copy"
     [ "$(listing large)" = "./big.pwd ./big.pwd.rtf " ] || fail "$fs: left behind: $(listing large)"
@@ -144,10 +180,11 @@ for fs in ext4 xfs; do
         names+=("$disk/middle/b$i.pwd")
     done
     settle
-    "$converter" -q "${names[@]}" 2>/dev/null &
+    converting -q "${names[@]}"
+    "${runner[@]}" "${arguments[@]}" </dev/null 2>/dev/null &
     copying=$!
     wait_for 60 has_written "$copying" $((64 << 20)) || fail "$fs: the batch never got under way"
-    cut 1
+    cut journal
     wait "$copying" && fail "$fs: the batch succeeded on a file system that was cut off"
     kept_old middle/big.pwd || fail "$fs: the old output of the document being copied is not whole"
     for name in "$expected"/middle/*.pwd.rtf; do
@@ -162,6 +199,9 @@ for fs in ext4 xfs; do
     leftovers=$(cd "$disk/middle" && find . -name '.*' ! -name .)
     [ -z "$leftovers" ] || fail "$fs: left behind: $leftovers"
 
+    if $wine; then
+        continue
+    fi
     step "$fs: the window's Convert, cut right after it returns"
     mkdir "$disk/window"
     document window/memo.pwd $((3 << 20))
@@ -169,7 +209,7 @@ for fs in ext4 xfs; do
     settle
     said=$(XDG_RUNTIME_DIR=$work "$window_convert" "$disk/window/memo.pwd") ||
         fail "$fs: the window's Convert failed"
-    cut 1
+    cut journal
     [ "$said" = converted ] || fail "$fs: the window's Convert did not return"
     whole window/memo.pwd || fail "$fs: the window's output is not whole after the cut"
 done

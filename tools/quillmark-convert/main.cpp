@@ -172,19 +172,25 @@ void reportFailure(const std::string& label, const std::exception_ptr& failure) 
 }
 
 // Converted files are committed in groups: their data goes to stable storage in one sync
-// rather than one per file. Measured here on 5,000 documents of 2 KB: groups of 32 files took
-// 0.48 s, 128 files 0.37-0.5 s, 256 files 0.35-0.48 s, against 0.2-0.3 s with no sync at all and
-// several seconds with a sync per file. Beyond 128 files there is little to gain, and each file
-// of a group keeps two descriptors (the new output and the old one), which must stay well
-// within the usual limit of 1024. A group is also committed once it holds 32 MiB or is a second
-// old, so that a batch settles its files steadily and a crash finds little unwritten.
-constexpr std::size_t maxGroupFiles = 128;
+// rather than one per file. Measured here on 5,000 documents of 2 KB: groups of 128 files took
+// 0.33-0.40 s, 512 files 0.30-0.34 s, 1024 files 0.29-0.32 s, against 0.20-0.24 s with no sync
+// at all and 3-4 s with a sync per file. Each file of a group holds two descriptors (the new
+// output and the old one), so the group is smaller where fewer may be open. A group is also
+// committed once it holds 32 MiB or is a second old, so that a batch settles its files steadily.
+constexpr std::size_t maxGroupFiles = 1024;
+constexpr std::size_t descriptorsBesideTheGroup = 64;
 constexpr std::int64_t maxGroupBytes = std::int64_t{32} << 20;
 constexpr auto maxGroupAge = std::chrono::seconds(1);
 
+std::size_t groupFilesAllowed() {
+    const std::size_t open =
+        platform::io::allowOpenFiles(2 * maxGroupFiles + descriptorsBesideTheGroup);
+    return std::max<std::size_t>(1, (open - std::min(open, descriptorsBesideTheGroup)) / 2);
+}
+
 class Batch {
 public:
-    explicit Batch(const Options& options) : options_(options) {}
+    explicit Batch(const Options& options) : options_(options), groupFiles_(groupFilesAllowed()) {}
 
     // Converts file, or skips it. A converted file is done only once its group is committed.
     void convertFile(const std::string& file);
@@ -202,6 +208,7 @@ private:
     void fail(const std::string& label, const std::exception_ptr& failure);
 
     const Options& options_;
+    const std::size_t groupFiles_;
     bool failed_ = false;
     // With -d, two documents of the same name would write the same output: the second must
     // not silently replace what the first has just made.
@@ -257,7 +264,7 @@ void Batch::convertFile(const std::string& file) {
         fail(label, std::current_exception());
     }
     const bool groupFull =
-        pending_.size() >= maxGroupFiles || pendingBytes_ >= maxGroupBytes ||
+        pending_.size() >= groupFiles_ || pendingBytes_ >= maxGroupBytes ||
         (!pending_.empty() && std::chrono::steady_clock::now() - groupBegun_ >= maxGroupAge);
     if (groupFull && !platform::interruption())
         commit();

@@ -267,9 +267,11 @@ void OutputFile::Impl::writeBehind() {
                                                SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
                                                    SYNC_FILE_RANGE_WAIT_AFTER) == 0);
         if (!sent) {
+            if (errno == EINTR) // tried again after the next write
+                return;
             // Waiting consumes the file's record of a failed write-back, so it is kept here
             // for syncData to report.
-            if (errno != EINTR && !cannotSync(errno))
+            if (!cannotSync(errno))
                 writeBackError_ = lastError();
             writeBehindWorks_ = false;
             return;

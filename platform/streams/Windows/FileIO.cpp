@@ -174,4 +174,8 @@ void closeFile(FileHandle file) noexcept {
 
 void ignoreFileSizeLimitSignal() {}
 
+std::size_t allowOpenFiles(std::size_t wanted) {
+    return wanted;
+}
+
 } // namespace platform::io
