@@ -26,6 +26,9 @@ if $wine; then
     runner=(wine "$converter")
     export WINEDEBUG=-all
 fi
+# What the converter says goes to a file: under Wine, the helper processes that the first
+# program starts inherit its output and would keep a pipe to the caller open.
+log=$work/converter.log
 # converting ARG...: sets the arguments of the next run of the converter.
 converting() {
     arguments=()
@@ -96,6 +99,16 @@ kept_old() { cmp -s "$disk/$1.rtf" "$expected/$1.rtf.old"; }
 written_by() { awk '/^wchar:/ {print $2}' "/proc/$1/io" 2>/dev/null || echo 0; }
 has_written() { [ "$(written_by "$1")" -ge "$2" ]; }
 listing() { (cd "$disk/$1" && find . ! -name . | LC_ALL=C sort | tr '\n' ' '); }
+# left_nothing FOLDER LISTING: a copy cut short left nothing in FOLDER beside LISTING. Windows
+# has no files without a name, so there the temporary of the copy under way stays after the
+# cut, as after any crash; nothing else may.
+left_nothing() {
+    local temporary='^$'
+    if $wine; then temporary='^\./\.[^/]*\.rtf\.[A-Za-z0-9]{6}$'; fi
+    local left
+    left=$(cd "$disk/$1" && find . ! -name . | grep -Ev "$temporary" | LC_ALL=C sort | tr '\n' ' ')
+    [ "$left" = "$2" ] || fail "$fs: left behind in $1: $left (expected: $2)"
+}
 
 for fs in ext4 xfs; do
     make_file_system "$fs"
@@ -106,7 +119,7 @@ for fs in ext4 xfs; do
     old_output replace/memo.pwd
     settle
     converting -q "$disk/replace/memo.pwd"
-    "${runner[@]}" "${arguments[@]}" </dev/null || fail "the conversion failed"
+    "${runner[@]}" "${arguments[@]}" </dev/null >>"$log" 2>&1 || fail "the conversion failed: $(cat "$log")"
     cut journal
     whole replace/memo.pwd || fail "$fs: the replaced output is not whole after the cut"
     [ "$(listing replace)" = "./memo.pwd ./memo.pwd.rtf " ] || fail "$fs: left behind: $(listing replace)"
@@ -116,7 +129,7 @@ for fs in ext4 xfs; do
     document new/memo.pwd $((1 << 20))
     settle
     converting -q "$disk/new/memo.pwd"
-    "${runner[@]}" "${arguments[@]}" </dev/null || fail "the conversion failed"
+    "${runner[@]}" "${arguments[@]}" </dev/null >>"$log" 2>&1 || fail "the conversion failed: $(cat "$log")"
     cut journal
     whole new/memo.pwd || fail "$fs: the new output is not whole after the cut"
 
@@ -126,7 +139,7 @@ for fs in ext4 xfs; do
     cp "$expected/from/memo.pwd.rtf" "$expected/memo.pwd.rtf"
     settle
     converting -q -d "$disk/to" "$disk/from/memo.pwd"
-    "${runner[@]}" "${arguments[@]}" </dev/null || fail "the conversion failed"
+    "${runner[@]}" "${arguments[@]}" </dev/null >>"$log" 2>&1 || fail "the conversion failed: $(cat "$log")"
     cut journal
     cmp -s "$disk/to/memo.pwd.rtf" "$expected/memo.pwd.rtf" ||
         fail "$fs: the output in the other folder is not whole after the cut"
@@ -141,7 +154,7 @@ for fs in ext4 xfs; do
     done
     settle
     converting -q "${names[@]}"
-    "${runner[@]}" "${arguments[@]}" </dev/null || fail "the conversion failed"
+    "${runner[@]}" "${arguments[@]}" </dev/null >>"$log" 2>&1 || fail "the conversion failed: $(cat "$log")"
     cut journal
     for i in $(seq 1 200); do
         whole "batch/doc$i.pwd" || fail "$fs: batch/doc$i.pwd.rtf is not whole after the cut"
@@ -154,13 +167,13 @@ for fs in ext4 xfs; do
     old_output large/big.pwd
     settle
     converting -q "$disk/large/big.pwd"
-    "${runner[@]}" "${arguments[@]}" </dev/null 2>/dev/null &
+    "${runner[@]}" "${arguments[@]}" </dev/null >>"$log" 2>&1 &
     copying=$!
     wait_for 60 has_written "$copying" $((64 << 20)) || fail "$fs: the copy never got under way"
     cut nothing
     wait "$copying" && fail "$fs: the conversion succeeded on a file system that was cut off"
     kept_old large/big.pwd || fail "$fs: the old output is not whole after a cut during the copy"
-    [ "$(listing large)" = "./big.pwd ./big.pwd.rtf " ] || fail "$fs: left behind: $(listing large)"
+    left_nothing large "./big.pwd ./big.pwd.rtf "
 
     step "$fs: a batch cut in the middle, at the worst moment"
     mkdir "$disk/middle"
@@ -181,7 +194,7 @@ for fs in ext4 xfs; do
     done
     settle
     converting -q "${names[@]}"
-    "${runner[@]}" "${arguments[@]}" </dev/null 2>/dev/null &
+    "${runner[@]}" "${arguments[@]}" </dev/null >>"$log" 2>&1 &
     copying=$!
     wait_for 60 has_written "$copying" $((64 << 20)) || fail "$fs: the batch never got under way"
     cut journal
@@ -196,8 +209,7 @@ for fs in ext4 xfs; do
             whole "$document" || fail "$fs: $document.rtf is there but not whole"
         fi
     done
-    leftovers=$(cd "$disk/middle" && find . -name '.*' ! -name .)
-    [ -z "$leftovers" ] || fail "$fs: left behind: $leftovers"
+    left_nothing middle "$(cd "$disk/middle" && find . ! -name . ! -name '.*' | LC_ALL=C sort | tr '\n' ' ')"
 
     if $wine; then
         continue
