@@ -15,6 +15,7 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -205,6 +206,7 @@ public:
 private:
     bool convertNamed(const std::string& file, const std::string& label, const std::string& output);
     bool isPending(const std::string& path) const;
+    void forgetPending();
     void fail(const std::string& label, const std::exception_ptr& failure);
 
     const Options& options_;
@@ -218,12 +220,11 @@ private:
     struct Pending {
         std::string label;
         std::string output;
-        std::string normalOutput;           // as normalName gives it
         std::optional<FileIdentity> source; // with -d only
-        std::int64_t size = 0;
     };
     platform::TCommitGroup group_;
     std::vector<Pending> pending_;
+    std::set<std::string> pendingOutputs_; // as normalName gives them
     std::int64_t pendingBytes_ = 0;
     std::chrono::steady_clock::time_point groupBegun_;
 };
@@ -237,9 +238,7 @@ void Batch::fail(const std::string& label, const std::exception_ptr& failure) {
 // same file named once by a relative and once by an absolute path is not found here, and its
 // second conversion fails (its output in use, or existing) rather than replace the first.
 bool Batch::isPending(const std::string& path) const {
-    const std::string normal = normalName(path);
-    return std::any_of(pending_.begin(), pending_.end(),
-                       [&](const Pending& pending) { return pending.normalOutput == normal; });
+    return pendingOutputs_.contains(normalName(path));
 }
 
 void Batch::convertFile(const std::string& file) {
@@ -317,7 +316,8 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
     if (group_.Count() > before) {
         if (pending_.empty())
             groupBegun_ = std::chrono::steady_clock::now();
-        pending_.push_back({label, output, normalName(output), source, size});
+        pending_.push_back({label, output, source});
+        pendingOutputs_.insert(normalName(output));
         pendingBytes_ += size;
     }
     return true;
@@ -332,15 +332,19 @@ void Batch::commit() {
         else if (const auto made = pending.source ? identityOf(pending.output) : std::nullopt)
             madeOutputs_[*made] = *pending.source;
     }
-    pending_.clear();
-    pendingBytes_ = 0;
+    forgetPending();
 }
 
 void Batch::abandon() {
     group_.Abandon();
     for (const Pending& pending : pending_)
         fail(pending.label, std::make_exception_ptr(platform::Interrupted()));
+    forgetPending();
+}
+
+void Batch::forgetPending() {
     pending_.clear();
+    pendingOutputs_.clear();
     pendingBytes_ = 0;
 }
 
