@@ -43,8 +43,8 @@ struct Outcome {
     std::exit(1);
 }
 
-Outcome runProcess(const std::vector<std::string>& argv, const std::string& folder) {
-    auto start = std::chrono::steady_clock::now();
+// Starts argv in folder.
+pid_t startProcess(const std::vector<std::string>& argv, const std::string& folder) {
     pid_t child = ::fork();
     if (child == 0) {
         if (::chdir(folder.c_str()) != 0)
@@ -56,15 +56,25 @@ Outcome runProcess(const std::vector<std::string>& argv, const std::string& fold
         ::execvp(args[0], args.data());
         _exit(127);
     }
+    return child;
+}
+
+void requireSuccess(int status, const std::vector<std::string>& argv) {
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "convert_bench: '%s' failed\n", argv.back().c_str());
+        std::exit(1);
+    }
+}
+
+Outcome runProcess(const std::vector<std::string>& argv, const std::string& folder) {
+    auto start = std::chrono::steady_clock::now();
+    const pid_t child = startProcess(argv, folder);
     int status = 0;
     rusage usage{};
     if (::wait4(child, &status, 0, &usage) < 0)
         die("wait4");
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "convert_bench: '%s' failed\n", argv.back().c_str());
-        std::exit(1);
-    }
+    requireSuccess(status, argv);
     return {took.count(), usage.ru_maxrss};
 }
 
@@ -204,27 +214,14 @@ long dirtyKiB() {
 double dirtyGrowthMiB(const std::vector<std::string>& argv, const std::string& folder) {
     ::sync();
     const long start = dirtyKiB();
-    pid_t child = ::fork();
-    if (child == 0) {
-        if (::chdir(folder.c_str()) != 0)
-            _exit(127);
-        std::vector<char*> args;
-        for (const auto& argument : argv)
-            args.push_back(const_cast<char*>(argument.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        _exit(127);
-    }
+    const pid_t child = startProcess(argv, folder);
     long highest = start;
     int status = 0;
     while (::waitpid(child, &status, WNOHANG) == 0) {
         highest = std::max(highest, dirtyKiB());
         ::usleep(20'000);
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "convert_bench: '%s' failed\n", argv.back().c_str());
-        std::exit(1);
-    }
+    requireSuccess(status, argv);
     return (highest - start) / 1024.0;
 }
 

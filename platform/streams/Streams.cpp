@@ -109,19 +109,16 @@ std::vector<std::exception_ptr> TFileStream::CommitTogether(std::span<TFileStrea
     for (size_t i = 0; i < streams.size(); ++i)
         if (streams[i]->output_)
             running.push_back(i);
-    step(
-        [&] {
+    // A step that each file takes on its own.
+    auto eachFile = [&](std::error_code (io::OutputFile::*call)()) {
+        return [&, call] {
             for (size_t k = 0; k < files.size(); ++k)
-                errors[k] = files[k]->finishWriting();
-        },
-        writeFailure);
+                errors[k] = (files[k]->*call)();
+        };
+    };
+    step(eachFile(&io::OutputFile::finishWriting), writeFailure);
     step([&] { io::OutputFile::syncData(files, errors); }, writeFailure);
-    step(
-        [&] {
-            for (size_t k = 0; k < files.size(); ++k)
-                errors[k] = files[k]->publish();
-        },
-        createFailure);
+    step(eachFile(&io::OutputFile::publish), createFailure);
     step([&] { io::OutputFile::syncNames(files, errors); }, writeFailure);
     // Done with, committed or not: the new files and the old ones are free for others to open,
     // and what was not committed is gone.

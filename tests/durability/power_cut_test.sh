@@ -96,9 +96,39 @@ old_output() {
     cp "$disk/$1.rtf" "$expected/$1.rtf.old"
 }
 kept_old() { cmp -s "$disk/$1.rtf" "$expected/$1.rtf.old"; }
+# small_documents PREFIX COUNT: COUNT small documents PREFIX1.pwd..., every second one with an
+# old output, added to the names to convert.
+small_documents() {
+    local i
+    for i in $(seq 1 "$2"); do
+        document "$1$i.pwd" 2000
+        if [ $((i % 2)) -eq 0 ]; then old_output "$1$i.pwd"; fi
+        names+=("$disk/$1$i.pwd")
+    done
+}
+# large_document PATH: a 1 GiB document (sparse, so quickly made) with an old output.
+large_document() {
+    truncate -s 1G "$disk/$1"
+    printf '{\\pwd' | dd of="$disk/$1" conv=notrunc status=none
+    old_output "$1"
+    names+=("$disk/$1")
+}
+# convert ARG...: the converter, which must succeed.
+convert() {
+    converting "$@"
+    "${runner[@]}" "${arguments[@]}" </dev/null >>"$log" 2>&1 || fail "the conversion failed: $(cat "$log")"
+}
+# convert_until_written BYTES ARG...: the converter, until it has written BYTES.
+convert_until_written() {
+    local bytes=$1
+    shift
+    converting "$@"
+    "${runner[@]}" "${arguments[@]}" </dev/null >>"$log" 2>&1 &
+    converter_pid=$!
+    wait_for 60 has_written "$converter_pid" "$bytes" || fail "$fs: the conversion never got under way"
+}
 written_by() { awk '/^wchar:/ {print $2}' "/proc/$1/io" 2>/dev/null || echo 0; }
 has_written() { [ "$(written_by "$1")" -ge "$2" ]; }
-listing() { (cd "$disk/$1" && find . ! -name . | LC_ALL=C sort | tr '\n' ' '); }
 # left_nothing FOLDER LISTING: a copy cut short left nothing in FOLDER beside LISTING. Windows
 # has no files without a name, so there the temporary of the copy under way stays after the
 # cut, as after any crash; nothing else may.
@@ -118,18 +148,16 @@ for fs in ext4 xfs; do
     document replace/memo.pwd $((20 << 20)) # several chunks of write-behind, and a part one
     old_output replace/memo.pwd
     settle
-    converting -q "$disk/replace/memo.pwd"
-    "${runner[@]}" "${arguments[@]}" </dev/null >>"$log" 2>&1 || fail "the conversion failed: $(cat "$log")"
+    convert -q "$disk/replace/memo.pwd"
     cut journal
     whole replace/memo.pwd || fail "$fs: the replaced output is not whole after the cut"
-    [ "$(listing replace)" = "./memo.pwd ./memo.pwd.rtf " ] || fail "$fs: left behind: $(listing replace)"
+    left_nothing replace "./memo.pwd ./memo.pwd.rtf "
 
     step "$fs: a new output, cut right after the converter exits 0"
     mkdir "$disk/new"
     document new/memo.pwd $((1 << 20))
     settle
-    converting -q "$disk/new/memo.pwd"
-    "${runner[@]}" "${arguments[@]}" </dev/null >>"$log" 2>&1 || fail "the conversion failed: $(cat "$log")"
+    convert -q "$disk/new/memo.pwd"
     cut journal
     whole new/memo.pwd || fail "$fs: the new output is not whole after the cut"
 
@@ -138,8 +166,7 @@ for fs in ext4 xfs; do
     document from/memo.pwd 3000
     cp "$expected/from/memo.pwd.rtf" "$expected/memo.pwd.rtf"
     settle
-    converting -q -d "$disk/to" "$disk/from/memo.pwd"
-    "${runner[@]}" "${arguments[@]}" </dev/null >>"$log" 2>&1 || fail "the conversion failed: $(cat "$log")"
+    convert -q -d "$disk/to" "$disk/from/memo.pwd"
     cut journal
     cmp -s "$disk/to/memo.pwd.rtf" "$expected/memo.pwd.rtf" ||
         fail "$fs: the output in the other folder is not whole after the cut"
@@ -147,14 +174,9 @@ for fs in ext4 xfs; do
     step "$fs: 200 small documents, half replacing outputs, cut right after the converter exits 0"
     mkdir "$disk/batch"
     names=()
-    for i in $(seq 1 200); do
-        document "batch/doc$i.pwd" 2000
-        if [ $((i % 2)) -eq 0 ]; then old_output "batch/doc$i.pwd"; fi
-        names+=("$disk/batch/doc$i.pwd")
-    done
+    small_documents batch/doc 200
     settle
-    converting -q "${names[@]}"
-    "${runner[@]}" "${arguments[@]}" </dev/null >>"$log" 2>&1 || fail "the conversion failed: $(cat "$log")"
+    convert -q "${names[@]}"
     cut journal
     for i in $(seq 1 200); do
         whole "batch/doc$i.pwd" || fail "$fs: batch/doc$i.pwd.rtf is not whole after the cut"
@@ -162,43 +184,25 @@ for fs in ext4 xfs; do
 
     step "$fs: a large document replacing an output, cut while it is copied"
     mkdir "$disk/large"
-    truncate -s 1G "$disk/large/big.pwd"
-    printf '{\\pwd' | dd of="$disk/large/big.pwd" conv=notrunc status=none
-    old_output large/big.pwd
+    names=()
+    large_document large/big.pwd
     settle
-    converting -q "$disk/large/big.pwd"
-    "${runner[@]}" "${arguments[@]}" </dev/null >>"$log" 2>&1 &
-    copying=$!
-    wait_for 60 has_written "$copying" $((64 << 20)) || fail "$fs: the copy never got under way"
+    convert_until_written $((64 << 20)) -q "${names[@]}"
     cut nothing
-    wait "$copying" && fail "$fs: the conversion succeeded on a file system that was cut off"
+    wait "$converter_pid" && fail "$fs: the conversion succeeded on a file system that was cut off"
     kept_old large/big.pwd || fail "$fs: the old output is not whole after a cut during the copy"
     left_nothing large "./big.pwd ./big.pwd.rtf "
 
     step "$fs: a batch cut in the middle, at the worst moment"
     mkdir "$disk/middle"
     names=()
-    for i in $(seq 1 100); do
-        document "middle/a$i.pwd" 2000
-        if [ $((i % 2)) -eq 0 ]; then old_output "middle/a$i.pwd"; fi
-        names+=("$disk/middle/a$i.pwd")
-    done
-    truncate -s 1G "$disk/middle/big.pwd"
-    printf '{\\pwd' | dd of="$disk/middle/big.pwd" conv=notrunc status=none
-    old_output middle/big.pwd
-    names+=("$disk/middle/big.pwd")
-    for i in $(seq 1 100); do
-        document "middle/b$i.pwd" 2000
-        if [ $((i % 2)) -eq 0 ]; then old_output "middle/b$i.pwd"; fi
-        names+=("$disk/middle/b$i.pwd")
-    done
+    small_documents middle/a 100
+    large_document middle/big.pwd
+    small_documents middle/b 100
     settle
-    converting -q "${names[@]}"
-    "${runner[@]}" "${arguments[@]}" </dev/null >>"$log" 2>&1 &
-    copying=$!
-    wait_for 60 has_written "$copying" $((64 << 20)) || fail "$fs: the batch never got under way"
+    convert_until_written $((64 << 20)) -q "${names[@]}"
     cut journal
-    wait "$copying" && fail "$fs: the batch succeeded on a file system that was cut off"
+    wait "$converter_pid" && fail "$fs: the batch succeeded on a file system that was cut off"
     kept_old middle/big.pwd || fail "$fs: the old output of the document being copied is not whole"
     for name in "$expected"/middle/*.pwd.rtf; do
         document=middle/$(basename "${name%.rtf}")
