@@ -27,6 +27,23 @@ void addAddressSanitizerOption(const std::string& option) {
 }
 #endif
 
+// The converter where an unprivileged user can run it: the build may sit in a folder that only
+// its owner can enter (a checkout in /root), so the user nobody gets a copy of its own, made
+// once and removed when the tests end.
+const char* converterForAnyUser() {
+    static const std::string copy = [] {
+        std::string folder = std::filesystem::temp_directory_path() / "quillmark-convert-XXXXXX";
+        if (!::mkdtemp(folder.data()) || ::chmod(folder.c_str(), 0755) != 0)
+            return std::string(QUILLMARK_CONVERT);
+        const std::string program = folder + "/quillmark-convert";
+        std::filesystem::copy_file(QUILLMARK_CONVERT, program);
+        static const std::string removed = folder;
+        std::atexit([] { std::filesystem::remove_all(removed); });
+        return program;
+    }();
+    return copy.c_str();
+}
+
 // How the converter is started, for the tests that need more than arguments.
 struct How {
     std::string quirks; // of the file system, as FileSystemQuirks.cpp lists them
@@ -67,7 +84,8 @@ protected:
 
     // Starts the converter inside the test's folder with the given arguments.
     pid_t start(std::vector<std::string> arguments, const How& how = How()) {
-        arguments.insert(arguments.begin(), QUILLMARK_CONVERT);
+        arguments.insert(arguments.begin(), how.asNobody && ::geteuid() == 0 ? converterForAnyUser()
+                                                                             : QUILLMARK_CONVERT);
         pid_t child = ::fork();
         if (child == 0) {
             if (::chdir(dir().c_str()) != 0)
@@ -541,6 +559,7 @@ TEST_F(ConvertCliTest, WithoutAThreadForTheProgressLineTheFilesAreStillConverted
     std::filesystem::permissions(dir(), std::filesystem::perms(0777));
     writeFile(path("a.pwd"), "{\\pwd a}");
     writeFile(path("b.pwd"), "{\\pwd b}");
+    const char* converter = converterForAnyUser();
     int terminal = -1;
     const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
     ASSERT_GE(child, 0);
@@ -553,7 +572,7 @@ TEST_F(ConvertCliTest, WithoutAThreadForTheProgressLineTheFilesAreStillConverted
         // other tests look for leaks.
         addAddressSanitizerOption("detect_leaks=0");
 #endif
-        ::execl(QUILLMARK_CONVERT, QUILLMARK_CONVERT, "a.pwd", "b.pwd", nullptr);
+        ::execl(converter, converter, "a.pwd", "b.pwd", nullptr);
         _exit(127);
     }
     std::string shown;
