@@ -177,7 +177,8 @@ std::int64_t TFileStream::Size() {
 
 TFileVersion TFileStream::Version() {
     io::FileVersion version;
-    (void)io::readFileVersion(handle_, version);
+    if (auto error = io::readFileVersion(handle_, version))
+        throw EReadError(error);
     return versionFrom(version);
 }
 

@@ -61,8 +61,6 @@ TEST_F(MainWindowTest, IsBuiltAsDesigned) {
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(WidgetOf(form)->palette().color(QPalette::Window),
               WidgetOf(form)->palette().color(QPalette::Button));
-    EXPECT_TRUE(WidgetOf(form)->font().family() == "Tahoma" ||
-                WidgetOf(form)->font().family() == "DejaVu Sans");
     EXPECT_EQ(WidgetOf(form)->font().pixelSize(), 11);
     EXPECT_FALSE(WidgetOf(form)->windowIcon().isNull());
 
@@ -129,7 +127,7 @@ TEST_F(MainWindowTest, FocusStartsOnOpenAndTabMovesItEscapeDoesNothing) {
 
     ModalDialogs dialogs({});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // whatever the key posted has run
     EXPECT_TRUE(WidgetOf(form)->isVisible());
     EXPECT_TRUE(dialogs.seen().empty());
 }

@@ -234,20 +234,27 @@ TEST_F(ConvertCliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
     struct Case {
         std::vector<std::string> arguments;
         int exitCode;
-        std::string outStart, errEnd;
+        // How standard error ends after a usage error, or standard output begins otherwise; the
+        // other stream stays empty.
+        std::string shown;
     } cases[] = {
-        {{}, 2, "", "Try 'quillmark-convert --help' for more information.\n"},
-        {{"--bogus", "a.pwd"}, 2, "", "Try 'quillmark-convert --help' for more information.\n"},
-        {{"-d", "", "a.pwd"}, 2, "", "Try 'quillmark-convert --help' for more information.\n"},
-        {{"--help"}, 0, "Usage: quillmark-convert [OPTION]... FILE...\n", ""},
-        {{"--version"}, 0, "quillmark-convert " QUILLMARK_VERSION "\n", ""},
+        {{}, 2, "Try 'quillmark-convert --help' for more information.\n"},
+        {{"--bogus", "a.pwd"}, 2, "Try 'quillmark-convert --help' for more information.\n"},
+        {{"-d", "", "a.pwd"}, 2, "Try 'quillmark-convert --help' for more information.\n"},
+        {{"--help"}, 0, "Usage: quillmark-convert [OPTION]... FILE...\n"},
+        {{"--version"}, 0, "quillmark-convert " QUILLMARK_VERSION "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "(no arguments)" : c.arguments[0]);
         Run result = run(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode);
-        EXPECT_TRUE(result.out.starts_with(c.outStart)) << result.out;
-        EXPECT_TRUE(result.err.ends_with(c.errEnd)) << result.err;
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(result.out.starts_with(c.shown)) << result.out;
+            EXPECT_EQ(result.err, "");
+        } else {
+            EXPECT_EQ(result.out, "");
+            EXPECT_TRUE(result.err.ends_with(c.shown)) << result.err;
+        }
     }
     EXPECT_EQ(listFolder(dir()), std::vector<std::string>{});
 }

@@ -59,6 +59,10 @@ TEST(DisplayChoice, PrefersX11WhenBothAnswerAndFallsBackToTheOneThatDoes) {
         const TDisplayChoice choice = ChooseDisplay(c.settings, desktop.probes());
         EXPECT_EQ(choice.platform, c.platform);
         EXPECT_EQ(choice.problem, "");
+        // A trial connection would use up the one a compositor handed over.
+        if (c.settings.waylandSocketHandedOver) {
+            EXPECT_THAT(desktop.tried, testing::IsEmpty());
+        }
     }
 }
 
@@ -83,6 +87,9 @@ TEST(DisplayChoice, TheUsersPlatformStandsAndIsOnlyCheckedForTheDesktopsDisplays
         const TDisplayChoice choice = ChooseDisplay(c.settings, desktop.probes());
         EXPECT_EQ(choice.platform, ""); // nothing set over the user's choice
         EXPECT_EQ(choice.problem.empty(), c.usable) << choice.problem;
+        if (c.settings.platform == "offscreen") {
+            EXPECT_THAT(desktop.tried, testing::IsEmpty());
+        }
     }
 }
 

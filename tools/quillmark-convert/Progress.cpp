@@ -20,10 +20,12 @@ Progress::~Progress() {
 }
 
 void Progress::watch(std::stop_token stop) {
+    // Each wait ends early only when the conversion ends.
     std::unique_lock lock(mutex_);
-    if (wake_.wait_for(lock, stop, 1s, [] { return false; }))
+    const auto stopped = [&stop] { return stop.stop_requested(); };
+    if (wake_.wait_for(lock, stop, 1s, stopped))
         return;
-    while (!stop.stop_requested()) {
+    while (!stopped()) {
         const std::int64_t done = done_.load(std::memory_order_relaxed);
         const int percent =
             total_ > 0 ? static_cast<int>(std::min<std::int64_t>(100, done * 100 / total_)) : 100;
@@ -32,6 +34,6 @@ void Progress::watch(std::stop_token stop) {
                                           std::string(3 - shownPercent.size(), ' ') + shownPercent +
                                           "%");
         shown_ = true;
-        wake_.wait_for(lock, stop, 200ms, [] { return false; });
+        wake_.wait_for(lock, stop, 200ms, stopped);
     }
 }

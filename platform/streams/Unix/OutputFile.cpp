@@ -32,6 +32,14 @@ std::error_code checkOutputKind(const struct stat& status) {
     return {};
 }
 
+// Gives fd the owner and group of the file it replaces, where the system allows: the owner only
+// for root, the group for a member of it. Returns whether it could; when not, the new output is
+// the user's own, as a copy would be, which is no failure.
+bool keepOwner(int fd, const struct stat& replaced) {
+    return ::fchown(fd, replaced.st_uid, replaced.st_gid) == 0 ||
+           ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) == 0;
+}
+
 // The unnamed file is linked in through its /proc entry, which needs no privilege; without
 // /proc it could not be, so then the output is written under a hidden name from the start.
 bool canLinkUnnamedFiles() {
@@ -182,10 +190,7 @@ std::error_code OutputFile::Impl::create(const std::string& path, const OutputOp
     if (auto error = createTemporary(permissions))
         return error;
     if (existing_ >= 0) {
-        if (::fchown(temporary_, existingStatus_.st_uid, existingStatus_.st_gid) != 0 &&
-            ::fchown(temporary_, -1, existingStatus_.st_gid) != 0) {
-            // Not permitted: the new output is the user's own, as a copy would be.
-        }
+        keepOwner(temporary_, existingStatus_);
         if (::fchmod(temporary_, existingStatus_.st_mode & 01777) != 0)
             return lastError();
     }
