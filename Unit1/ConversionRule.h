@@ -3,7 +3,7 @@
 // What the program knows of the two formats: a Pocket PC Word document begins with "{\pwd"; its
 // RTF form is the same bytes with those five exchanged for "{\rtf".
 
-#include "Streams.h"
+#include "platform/streams/Streams.h"
 
 #include <array>
 #include <cstdint>

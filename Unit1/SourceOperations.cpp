@@ -1,6 +1,6 @@
 #include "SourceOperations.h"
 
-#include "FileIO.h"
+#include "platform/streams/Files.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 // held file into "<name>.rtf" and lets it go.
 
 #include "ConversionRule.h"
-#include "Streams.h"
+#include "platform/streams/Streams.h"
 
 #include <functional>
 #include <memory>

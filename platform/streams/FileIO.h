@@ -1,8 +1,10 @@
 #pragma once
 
-// The file layer under the streams, one implementation per system (Unix/, Windows/) behind this
-// one interface. Paths are UTF-8 everywhere; an error becomes a std::error_code the moment a
-// call fails, so nothing later can clobber it.
+// The file layer under the streams, private to them, one implementation per system (Unix/,
+// Windows/) behind this one interface. Paths are UTF-8 everywhere; an error becomes a
+// std::error_code the moment a call fails, so nothing later can clobber it.
+
+#include "platform/streams/Files.h"
 
 #include <cstdint>
 #include <optional>
@@ -69,43 +71,10 @@ struct OpenedFileStatus {
 std::error_code openFileForRead(const std::string& path, FileHandle& file,
                                 OpenedFileStatus& opened);
 
-// Which file a name leads to, the name itself when it is a link; two names of one file (hard
-// links) compare equal.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t index = 0;
-    auto operator<=>(const FileIdentity&) const = default;
-};
-std::optional<FileIdentity> identifyFile(const std::string& path);
-
-// Why path cannot serve as a folder to write into: missing, not a folder; none when it can.
-std::error_code checkFolder(const std::string& path);
-
-// The path made absolute against the current folder, with "." and ".." resolved by the text
-// alone: links are left as the user named them.
-std::string fullPathName(const std::string& path);
-
-// The last part of path, after its last separator.
-std::string fileNameOf(const std::string& path);
-// name inside folder.
-std::string pathInFolder(const std::string& folder, const std::string& name);
-
-// The system's description of an error, trimmed for use inside a sentence: no trailing spaces,
-// control characters or full stops.
-std::string describeError(std::error_code error);
-
 // Closes file and reports what the close reported: on network file systems a write that failed
 // in the background is only known here.
 std::error_code closeFileChecked(FileHandle file);
 void closeFile(FileHandle file) noexcept;
-
-// A write beyond the file-size limit then fails with an error that the program reports, instead
-// of the whole process being killed part way (Unix; nothing to do on Windows).
-void ignoreFileSizeLimitSignal();
-
-// Lets the process hold up to wanted files open at once where the system's hard limit allows
-// (on Unix the soft limit is raised; Windows has no such limit), and returns how many it may.
-std::size_t allowOpenFiles(std::size_t wanted);
 
 } // namespace platform::io
 

@@ -1,4 +1,4 @@
-#include "Streams.h"
+#include "platform/streams/Streams.h"
 
 #include "FileIO.h"
 #include "OutputFile.h"

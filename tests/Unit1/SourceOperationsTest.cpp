@@ -1,7 +1,7 @@
 #include "SourceOperations.h"
 
-#include "FileIO.h"
 #include "TestFiles.h"
+#include "platform/process/Limits.h"
 
 #include <csignal>
 #include <filesystem>
@@ -188,7 +188,7 @@ TEST_F(SourceOperationsTest, FailedWriteKeepsTheSourceAndTheOldOutput) {
         auto outcome = runInChild([&] {
             rlimit limit{100000, 100000};
             ::setrlimit(RLIMIT_FSIZE, &limit);
-            io::ignoreFileSizeLimitSignal();
+            process::ignoreFileSizeLimitSignal();
             operations.Open(path("memo.pwd"));
             try {
                 convert();

@@ -3,8 +3,8 @@
 // returned, so that a test can cut the power at that very moment.
 
 #include "Application.h"
-#include "Streams.h"
 #include "Unit1.h"
+#include "platform/streams/Streams.h"
 
 #include <cstdio>
 #include <cstdlib>

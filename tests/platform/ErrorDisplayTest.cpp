@@ -4,9 +4,9 @@
 #include "Application.h"
 #include "GuiTestSupport.h"
 #include "MessageBox.h"
-#include "Streams.h"
 #include "TestFiles.h"
 #include "TextBreaks.h"
+#include "platform/streams/Streams.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

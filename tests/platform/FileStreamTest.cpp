@@ -1,6 +1,7 @@
 #include "FileIO.h"
-#include "Streams.h"
 #include "TestFiles.h"
+#include "platform/process/Limits.h"
+#include "platform/streams/Streams.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -163,7 +164,7 @@ TEST_F(FileStreamTest, BufferCallsRaiseWithTheirCauseWhenTheyFallShort) {
     auto outcome = runInChild([&] {
         rlimit limit{100, 100};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        io::ignoreFileSizeLimitSignal();
+        process::ignoreFileSizeLimitSignal();
         TFileStream out(path("out"), TFileMode::fmCreate);
         try {
             out.WriteBuffer(std::string(200, 'x').data(), 200);

@@ -2,8 +2,8 @@
 // file or the new one, never a part, and nothing is ever written through a link or into
 // anything but a regular file.
 
-#include "Streams.h"
 #include "TestFiles.h"
+#include "platform/streams/Streams.h"
 
 #include <filesystem>
 #include <gmock/gmock.h>

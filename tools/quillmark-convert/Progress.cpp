@@ -1,6 +1,6 @@
 #include "Progress.h"
 
-#include "Console.h"
+#include "platform/process/Console.h"
 
 #include <algorithm>
 #include <chrono>

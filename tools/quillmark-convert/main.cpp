@@ -1,11 +1,12 @@
 // quillmark-convert: the batch form of the window's Open and Convert, for many files at once.
 
-#include "Console.h"
-#include "FileIO.h"
-#include "Interruption.h"
 #include "Progress.h"
 #include "Quoting.h"
 #include "SourceOperations.h"
+#include "platform/process/Console.h"
+#include "platform/process/Interruption.h"
+#include "platform/process/Limits.h"
+#include "platform/streams/Files.h"
 
 #include <algorithm>
 #include <chrono>
@@ -185,7 +186,7 @@ constexpr auto maxGroupAge = std::chrono::seconds(1);
 
 std::size_t groupFilesAllowed() {
     const std::size_t open =
-        platform::io::allowOpenFiles(2 * maxGroupFiles + descriptorsBesideTheGroup);
+        platform::process::allowOpenFiles(2 * maxGroupFiles + descriptorsBesideTheGroup);
     return std::max<std::size_t>(1, (open - std::min(open, descriptorsBesideTheGroup)) / 2);
 }
 
@@ -382,7 +383,7 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    platform::io::ignoreFileSizeLimitSignal();
+    platform::process::ignoreFileSizeLimitSignal();
     platform::catchInterruptions();
     return closeStandardOutput(run(argc, argv));
 }

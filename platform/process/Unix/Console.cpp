@@ -1,4 +1,4 @@
-#include "Console.h"
+#include "platform/process/Console.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Interruption.h"
+#include "platform/process/Interruption.h"
 
 #include "RecordInterruption.h"
 

@@ -1,6 +1,6 @@
-#include "Console.h"
+#include "platform/process/Console.h"
 
-#include "WideText.h"
+#include "platform/text/WideText.h"
 
 #include <cerrno>
 #include <cstdio>

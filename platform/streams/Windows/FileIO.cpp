@@ -1,7 +1,7 @@
 #include "FileIO.h"
 
 #include "SystemErrors.h"
-#include "WideText.h"
+#include "platform/text/WideText.h"
 
 #include <algorithm>
 #include <windows.h>
@@ -170,12 +170,6 @@ std::error_code closeFileChecked(FileHandle file) {
 void closeFile(FileHandle file) noexcept {
     if (file != noFile)
         ::CloseHandle(handleOf(file));
-}
-
-void ignoreFileSizeLimitSignal() {}
-
-std::size_t allowOpenFiles(std::size_t wanted) {
-    return wanted;
 }
 
 } // namespace platform::io

@@ -1,7 +1,7 @@
 #include "OutputFile.h"
 
 #include "SystemErrors.h"
-#include "WideText.h"
+#include "platform/text/WideText.h"
 
 #include <random>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "SystemErrors.h"
 
-#include "WideText.h"
+#include "platform/text/WideText.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #include "ApplicationTexts.h"
 #include "DisplayChoice.h"
-#include "FileIO.h"
 #include "QtControls.h"
 #include "TerminationSignals.h"
+#include "platform/process/Limits.h"
 
 #include <QFile>
 #include <QIcon>
@@ -94,7 +94,7 @@ void TApplication::Initialize() {
     toolkit_->terminationSignals = std::make_unique<TerminationSignals>([this] { Terminate(); });
     // An output that reaches the file-size limit then fails with an error box instead of the
     // program being killed.
-    io::ignoreFileSizeLimitSignal();
+    process::ignoreFileSizeLimitSignal();
 }
 
 void TApplication::SetDesktopEntry(const std::string& desktopFileId) {

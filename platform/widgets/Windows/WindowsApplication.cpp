@@ -1,6 +1,6 @@
 #include "ApplicationTexts.h"
-#include "WideText.h"
 #include "WindowsControls.h"
+#include "platform/text/WideText.h"
 
 #include <string>
 #include <windows.h>

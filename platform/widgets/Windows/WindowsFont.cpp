@@ -1,5 +1,5 @@
-#include "WideText.h"
 #include "WindowsControls.h"
+#include "platform/text/WideText.h"
 
 #include <cwchar>
 

@@ -1,8 +1,8 @@
 #include "DialogFilter.h"
 #include "DialogPlacement.h"
 #include "OpenDialog.h"
-#include "WideText.h"
 #include "WindowsControls.h"
+#include "platform/text/WideText.h"
 
 #include <array>
 #include <windows.h>

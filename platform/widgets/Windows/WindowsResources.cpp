@@ -1,6 +1,6 @@
 #include "Resources.h"
-#include "WideText.h"
 #include "WindowsControls.h"
+#include "platform/text/WideText.h"
 
 namespace platform {
 

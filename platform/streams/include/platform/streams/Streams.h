@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exceptions.h"
+#include "platform/streams/Exceptions.h"
 
 #include <cstdint>
 #include <exception>

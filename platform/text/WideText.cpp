@@ -1,4 +1,4 @@
-#include "WideText.h"
+#include "platform/text/WideText.h"
 
 #include <windows.h>
 
