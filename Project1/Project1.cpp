@@ -1,7 +1,7 @@
 // The program: starts the application, creates the main window and runs until it is closed.
 
-#include "Application.h"
 #include "Unit1.h"
+#include "platform/widgets/Application.h"
 
 int main(int argc, char* argv[]) {
     platform::TApplication application(argc, argv);

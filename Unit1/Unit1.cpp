@@ -1,7 +1,7 @@
 #include "Unit1.h"
 
-#include "Application.h"
-#include "MessageBox.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/MessageBox.h"
 
 namespace Unit1 {
 

@@ -2,9 +2,9 @@
 
 // The main window: "Open" chooses and holds a source, "Convert" turns it into RTF beside it.
 
-#include "Form.h"
-#include "OpenDialog.h"
 #include "SourceOperations.h"
+#include "platform/widgets/Form.h"
+#include "platform/widgets/OpenDialog.h"
 
 namespace Unit1 {
 

@@ -1,6 +1,6 @@
-#include "Button.h"
+#include "platform/widgets/Button.h"
 
-#include "Application.h"
+#include "platform/widgets/Application.h"
 
 namespace platform {
 

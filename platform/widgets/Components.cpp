@@ -1,4 +1,4 @@
-#include "Components.h"
+#include "platform/widgets/Components.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "Form.h"
 #include "FormDefinition.h"
-#include "OpenDialog.h"
 #include "PropertyValues.h"
 #include "Resources.h"
 #include "Scaling.h"
+#include "platform/widgets/Form.h"
+#include "platform/widgets/OpenDialog.h"
 
 #include <algorithm>
 #include <set>

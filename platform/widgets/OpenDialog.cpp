@@ -1,4 +1,4 @@
-#include "OpenDialog.h"
+#include "platform/widgets/OpenDialog.h"
 
 namespace platform {
 

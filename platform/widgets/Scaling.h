@@ -2,7 +2,7 @@
 
 // Scaling of a form designed at one screen density and text height to the ones at hand.
 
-#include "Geometry.h"
+#include "platform/widgets/Geometry.h"
 
 namespace platform {
 

@@ -1,12 +1,12 @@
 // Errors that leave an event handler end in the application's error box; the message box is the
 // plain one the program uses for its own messages.
 
-#include "Application.h"
 #include "GuiTestSupport.h"
-#include "MessageBox.h"
 #include "TestFiles.h"
 #include "TextBreaks.h"
 #include "platform/streams/Streams.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/MessageBox.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

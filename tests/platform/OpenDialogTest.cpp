@@ -1,7 +1,7 @@
 // The file-open dialog: its filter as written and matched case-blind, the name and filter entry it
 // keeps, the length limit on names, and where it appears.
 
-#include "OpenDialog.h"
+#include "platform/widgets/OpenDialog.h"
 
 #include "GuiTestSupport.h"
 #include "TestFiles.h"

@@ -1,7 +1,7 @@
 // Runs the window tests on Qt's offscreen platform, with an application object like the program's,
 // and keeps what Qt writes (runtime files, the file dialog's settings) in a folder of its own.
 
-#include "Application.h"
+#include "platform/widgets/Application.h"
 
 #include <QDir>
 #include <QFile>

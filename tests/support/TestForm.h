@@ -3,8 +3,8 @@
 // A small form with one button and one handler, and valid definitions of it with one piece
 // replaced, for the tests of how forms are read.
 
-#include "Form.h"
 #include "FormDefinition.h"
+#include "platform/widgets/Form.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 // The Qt back end's widgets behind the class library's types, for the back end itself and for
 // tests that look at what Qt shows.
 
-#include "Application.h"
-#include "Form.h"
-#include "MessageBox.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Form.h"
+#include "platform/widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,8 +1,8 @@
-#include "OpenDialog.h"
 #include "OpenDialogFilter.h"
 #include "QtControls.h"
 #include "QtOpenDialogFilter.h"
 #include "ScreenPlacement.h"
+#include "platform/widgets/OpenDialog.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 // The Win32 back end's windows behind the class library's types, for the back end itself.
 
-#include "Application.h"
-#include "Form.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Form.h"
 
 #include <vector>
 #include <windows.h>

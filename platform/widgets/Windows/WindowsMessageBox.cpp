@@ -1,6 +1,6 @@
-#include "MessageBox.h"
 #include "WindowsControls.h"
 #include "platform/text/WideText.h"
+#include "platform/widgets/MessageBox.h"
 
 namespace platform {
 

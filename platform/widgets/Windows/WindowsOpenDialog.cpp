@@ -1,8 +1,8 @@
 #include "DialogFilter.h"
 #include "DialogPlacement.h"
-#include "OpenDialog.h"
 #include "WindowsControls.h"
 #include "platform/text/WideText.h"
+#include "platform/widgets/OpenDialog.h"
 
 #include <array>
 #include <windows.h>

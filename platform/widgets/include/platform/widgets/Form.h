@@ -4,9 +4,9 @@
 // the components and handlers it expects (Publish…), then reads its definition; the definition
 // decides which handler each event runs. The toolkit's window is built from what was read.
 
-#include "Button.h"
-#include "Components.h"
-#include "Geometry.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Components.h"
+#include "platform/widgets/Geometry.h"
 
 #include <functional>
 #include <map>

@@ -3,7 +3,7 @@
 // The file-open dialog. It keeps the last confirmed name and filter entry and offers them again
 // the next time.
 
-#include "Components.h"
+#include "platform/widgets/Components.h"
 
 #include <cstddef>
 #include <string>

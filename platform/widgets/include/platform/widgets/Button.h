@@ -3,8 +3,8 @@
 // A push button. It runs its OnClick handler when clicked, when Space is released on it and when
 // Enter is pressed on it.
 
-#include "Components.h"
-#include "Geometry.h"
+#include "platform/widgets/Components.h"
+#include "platform/widgets/Geometry.h"
 
 #include <memory>
 

@@ -3,8 +3,8 @@
 // The application object: it starts the toolkit, owns the forms, runs the event loop and shows
 // every error that leaves an event handler.
 
-#include "Form.h"
 #include "platform/streams/Exceptions.h"
+#include "platform/widgets/Form.h"
 
 #include <exception>
 #include <memory>
