@@ -48,8 +48,9 @@ void TSourceOperations::Convert(const TMessageBox& messageBox, const TConvertOpt
     }
 
     // The output is named after the held file itself, so that its name always says what it
-    // holds, even after a later Open of another name failed.
-    OutputStream = std::make_unique<TFileStream>(
+    // holds, even after a later Open of another name failed. It lives only here, and is let go
+    // before the source on every way out.
+    auto OutputStream = std::make_unique<TFileStream>(
         OutputPathFor(SourceStream->FileName(), options.OutputFolder), TFileMode::fmCreate,
         platform::TCreateOptions{SourceStream->Permissions(), options.ReplaceExisting});
     try {

@@ -32,14 +32,9 @@ struct TConvertOptions {
 // "<source>.rtf", in outputFolder when one is given.
 std::string OutputPathFor(const std::string& source, const std::string& outputFolder = {});
 
-// The held source and the output being written, for one window or one converter run.
+// The held source, for one window or one converter run.
 class TSourceOperations {
 public:
-    // The held source between Open and Convert; empty when none is held.
-    std::unique_ptr<platform::TFileStream> SourceStream;
-    // The output, only while Convert writes it.
-    std::unique_ptr<platform::TFileStream> OutputStream;
-
     // Opens path and holds it, releasing the file held before. On failure raises EFOpenError
     // and the earlier file stays held.
     void Open(const std::string& path);
@@ -53,6 +48,17 @@ public:
     // go. Either way the old output, if any, is as it was. With no source held, raises the
     // silent EAbort and touches no file.
     void Convert(const TMessageBox& messageBox, const TConvertOptions& options = {});
+
+    // Whether a source is held; its name as it was given and its size, for what a caller shows
+    // of it (only while one is held).
+    bool HoldsSource() const { return SourceStream != nullptr; }
+    const std::string& HeldFileName() const { return SourceStream->FileName(); }
+    std::int64_t HeldSourceSize() const { return SourceStream->Size(); }
+
+private:
+    // The held source between Open and Convert; empty when none is held. The output has no
+    // place here: it lives only inside Convert.
+    std::unique_ptr<platform::TFileStream> SourceStream;
 };
 
 } // namespace Unit1

@@ -163,12 +163,12 @@ TEST_F(MainWindowTest, OpenThenConvertWritesTheRtfBesideItAndShowsNothing) {
     show(form);
     ModalDialogs dialogs({chooseFile(path("memo.pwd"))});
     WidgetOf(*form.Button1)->click();
-    EXPECT_NE(form.Operations.SourceStream, nullptr);
+    EXPECT_TRUE(form.Operations.HoldsSource());
     WidgetOf(*form.Button2)->click();
     EXPECT_EQ(dialogs.seen().size(), 1u); // only the file dialog
     EXPECT_EQ(dialogs.unexpected(), 0);
     EXPECT_EQ(readFile(path("memo.pwd.rtf")), "{\\rtf" + body.substr(5));
-    EXPECT_EQ(form.Operations.SourceStream, nullptr);
+    EXPECT_FALSE(form.Operations.HoldsSource());
 }
 
 TEST_F(MainWindowTest, AnUnrecognisedFileShowsTheMessageOnceAndLeavesNoFile) {
@@ -240,5 +240,5 @@ TEST_F(MainWindowTest, AFailedConvertKeepsTheOldOutput) {
     EXPECT_EQ(dialogs.seen()[1].icon, QMessageBox::Critical);
     EXPECT_EQ(readFile(path("memo.pwd.rtf")), "the old complete output");
     EXPECT_EQ(listFolder(dir()), (std::vector<std::string>{"memo.pwd", "memo.pwd.rtf"}));
-    EXPECT_NE(form.Operations.SourceStream, nullptr);
+    EXPECT_TRUE(form.Operations.HoldsSource());
 }

@@ -35,11 +35,10 @@ protected:
     }
 
     std::string heldName() const {
-        return operations.SourceStream ? operations.SourceStream->FileName() : "(none)";
+        return operations.HoldsSource() ? operations.HeldFileName() : "(none)";
     }
 
     Unit1::TSourceOperations operations;
-    std::unique_ptr<platform::TFileStream>& SourceStream = operations.SourceStream;
     std::vector<std::string> shown;
 };
 
@@ -65,8 +64,7 @@ TEST_F(SourceOperationsTest, ConvertsByteForByteAndReleasesBothFiles) {
         EXPECT_EQ(readFile(path("memo.pwd.rtf")), "{\\rtf" + c.body);
         EXPECT_EQ(readFile(path("memo.pwd")), "{\\pwd" + c.body);
         EXPECT_TRUE(shown.empty());
-        EXPECT_EQ(SourceStream, nullptr);
-        EXPECT_EQ(operations.OutputStream, nullptr);
+        EXPECT_FALSE(operations.HoldsSource());
         EXPECT_TRUE(lockableByAnotherProcess(path("memo.pwd")));
         EXPECT_TRUE(lockableByAnotherProcess(path("memo.pwd.rtf")));
     }
@@ -90,7 +88,7 @@ TEST_F(SourceOperationsTest, UnrecognisedSourceShowsTheMessageAndIsReleased) {
         operations.Open(path("memo.pwd"));
         convert();
         EXPECT_EQ(shown, std::vector<std::string>{notPocketWord});
-        EXPECT_EQ(SourceStream, nullptr);
+        EXPECT_FALSE(operations.HoldsSource());
         EXPECT_EQ(readFile(path("memo.pwd.rtf")), "earlier output");
     }
 }
@@ -163,7 +161,7 @@ TEST_F(SourceOperationsTest, OutputThatIsTheHeldSourceIsRefused) {
                  {"hard link", ::link, nullptr, "The file is in use"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SourceStream.reset();
+        operations = Unit1::TSourceOperations(); // lets go of the file held before
         std::filesystem::remove(path("memo.pwd.rtf"));
         writeFile(path("memo.pwd"), "{\\pwd precious}");
         const std::string target = c.target ? c.target : path("memo.pwd");

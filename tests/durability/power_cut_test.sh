@@ -68,6 +68,12 @@ make_file_system() {
 }
 # Everything written so far reaches the disk, as if it had been there long before the test.
 settle() { sync -f "$disk"; }
+# remount: unmounts and mounts again. Under Wine the server may hold a folder of the disk open
+# for a moment after the program that used it has ended, so a busy unmount is tried again.
+remount() {
+    wait_for 30 umount "$disk" || fail "$fs: cannot unmount: $(umount "$disk" 2>&1)"
+    mount -o loop "$image" "$disk"
+}
 # cut journal|nothing: the power cut, then the disk as the next start finds it. With "journal"
 # the journal is written out first but no file data: the worst moment, when every name already
 # given survives and any data not yet synced is lost. With "nothing", nothing more is written.
@@ -77,8 +83,7 @@ cut() {
     else
         xfs_io -x -c shutdown "$disk"
     fi
-    umount "$disk"
-    mount -o loop "$image" "$disk"
+    remount
 }
 
 # document PATH SIZE: a document of SIZE random bytes after its signature, and the output that
@@ -125,7 +130,7 @@ convert_until_written() {
     converting "$@"
     "${runner[@]}" "${arguments[@]}" </dev/null >>"$log" 2>&1 &
     converter_pid=$!
-    wait_for 60 has_written "$converter_pid" "$bytes" || fail "$fs: the conversion never got under way"
+    wait_for 60 has_written "$converter_pid" "$bytes" || fail "$fs: the conversion never got under way: $(cat "$log")"
 }
 written_by() { awk '/^wchar:/ {print $2}' "/proc/$1/io" 2>/dev/null || echo 0; }
 has_written() { [ "$(written_by "$1")" -ge "$2" ]; }
@@ -189,7 +194,7 @@ for fs in ext4 xfs; do
     settle
     convert_until_written $((64 << 20)) -q "${names[@]}"
     cut nothing
-    wait "$converter_pid" && fail "$fs: the conversion succeeded on a file system that was cut off"
+    wait "$converter_pid" && fail "$fs: the conversion succeeded on a file system that was cut off: $(cat "$log")"
     kept_old large/big.pwd || fail "$fs: the old output is not whole after a cut during the copy"
     left_nothing large "./big.pwd ./big.pwd.rtf "
 

@@ -56,7 +56,7 @@ TEST_F(WindowsSourceTest, ConvertsByteForByteWhateverTheBytes) {
         operations.Open(source);
         operations.Convert(noMessage);
         EXPECT_EQ(readFile(source + ".rtf"), "{\\rtf" + c.body);
-        EXPECT_FALSE(operations.SourceStream);
+        EXPECT_FALSE(operations.HoldsSource());
     }
 }
 
@@ -80,7 +80,7 @@ TEST_F(WindowsSourceTest, TheHeldSourceIsOpenToNoOne) {
 
     EXPECT_EQ(raisedMessage<EFOpenError>([&] { operations.Open(source); }),
               "Cannot open file \"" + fullPath(source) + "\". " + sharingViolation);
-    ASSERT_TRUE(operations.SourceStream) << "a failed Open lets go of the held file";
+    ASSERT_TRUE(operations.HoldsSource()) << "a failed Open lets go of the held file";
     const DWORD everySharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     EXPECT_EQ(tryOpen(source, GENERIC_READ, everySharing), DWORD{ERROR_SHARING_VIOLATION});
 
@@ -88,10 +88,10 @@ TEST_F(WindowsSourceTest, TheHeldSourceIsOpenToNoOne) {
     ASSERT_TRUE(::CreateHardLinkW(wide(source + ".rtf").c_str(), wide(source).c_str(), nullptr));
     EXPECT_EQ(raisedMessage<EFCreateError>([&] { operations.Convert(noMessage); }),
               "Cannot create file \"" + fullPath(source + ".rtf") + "\". " + sharingViolation);
-    EXPECT_TRUE(operations.SourceStream);
+    EXPECT_TRUE(operations.HoldsSource());
     EXPECT_THAT(listFolder(dir()), ElementsAre("memo.pwd", "memo.pwd.rtf"));
 
-    operations.SourceStream.reset();
+    operations = Unit1::TSourceOperations(); // lets go of the held file
     EXPECT_EQ(tryOpen(source, GENERIC_READ | GENERIC_WRITE, 0), 0u) << "still held once let go";
     EXPECT_EQ(readFile(source), signature + "body") << "the source was written to";
 }

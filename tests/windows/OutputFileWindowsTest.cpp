@@ -60,7 +60,7 @@ TEST_F(WindowsOutputTest, AStoppedConversionKeepsTheOldOutput) {
     options.AfterPass = [](std::int64_t) { throw std::runtime_error("stopped"); };
     EXPECT_THROW(operations.Convert([](const std::string&) {}, options), std::runtime_error);
     EXPECT_EQ(readFile(source + ".rtf"), "old output");
-    EXPECT_TRUE(operations.SourceStream);
+    EXPECT_TRUE(operations.HoldsSource());
     EXPECT_THAT(listFolder(dir()), ElementsAre("memo.pwd", "memo.pwd.rtf"));
 }
 

@@ -287,7 +287,7 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
             return false;
         }
     }
-    const std::int64_t size = operations.SourceStream->Size();
+    const std::int64_t size = operations.HeldSourceSize();
     // A large document is copied with no other file waiting on it.
     if (!pending_.empty() && pendingBytes_ + size > maxGroupBytes)
         commit();
