@@ -71,9 +71,6 @@ struct OpenedFileStatus {
 std::error_code openFileForRead(const std::string& path, FileHandle& file,
                                 OpenedFileStatus& opened);
 
-// Closes file and reports what the close reported: on network file systems a write that failed
-// in the background is only known here.
-std::error_code closeFileChecked(FileHandle file);
 void closeFile(FileHandle file) noexcept;
 
 } // namespace platform::io

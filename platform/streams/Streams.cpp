@@ -26,9 +26,8 @@ io::SeekFrom seekFrom(TSeekOrigin origin) {
 
 EFileStreamError::EFileStreamError(const char* verb, const std::string& fileName,
                                    std::string reason)
-    : EStreamError(std::string("Cannot ") + verb + " file \"" + io::fullPathName(fileName) +
-                   "\". " + reason),
-      verb_(verb), fullPath_(io::fullPathName(fileName)), reason_(std::move(reason)) {}
+    : EStreamError(Format(verb, "\"" + io::fullPathName(fileName) + "\"", reason)), verb_(verb),
+      fullPath_(io::fullPathName(fileName)), reason_(std::move(reason)) {}
 
 std::int64_t TStream::Size() {
     std::int64_t position = Position();

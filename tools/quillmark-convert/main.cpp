@@ -141,7 +141,7 @@ std::string describe(const platform::EFileStreamError& error) {
     const std::string shown = isPrintable(path) && path.find('"') == std::string::npos
                                   ? "\"" + path + "\""
                                   : quoteFileNameAlways(path);
-    return "Cannot " + error.Verb() + " file " + shown + ". " + error.Reason();
+    return error.MessageShowing(shown);
 }
 
 std::string withCause(const std::string& message, std::error_code cause) {

@@ -174,14 +174,6 @@ std::string pathInFolder(const std::string& folder, const std::string& name) {
     return folder + (folder.ends_with('/') ? "" : "/") + name;
 }
 
-std::error_code closeFileChecked(FileHandle file) {
-    // Never retried: on Linux the descriptor is gone even when close() reports EINTR, and then
-    // nothing was lost.
-    if (::close(descriptor(file)) != 0 && errno != EINTR)
-        return lastError();
-    return {};
-}
-
 void closeFile(FileHandle file) noexcept {
     if (file >= 0)
         ::close(descriptor(file));

@@ -285,6 +285,16 @@ void OutputFile::Impl::writeBehind() {
     }
 }
 
+// Closes file and reports what the close reported: on network file systems a write that failed
+// in the background is only known here.
+static std::error_code closeFileChecked(int fd) {
+    // Never retried: on Linux the descriptor is gone even when close() reports EINTR, and then
+    // nothing was lost.
+    if (::close(fd) != 0 && errno != EINTR)
+        return lastError();
+    return {};
+}
+
 // Every close runs the file system's flush, where a network file system writes back and
 // reports. The file itself stays open until the end (the unnamed one must, to be linked in),
 // so a duplicate is closed instead.

@@ -161,12 +161,6 @@ std::string pathInFolder(const std::string& folder, const std::string& name) {
     return folder + (ends ? "" : "\\") + name;
 }
 
-std::error_code closeFileChecked(FileHandle file) {
-    if (!::CloseHandle(handleOf(file)))
-        return lastError();
-    return {};
-}
-
 void closeFile(FileHandle file) noexcept {
     if (file != noFile)
         ::CloseHandle(handleOf(file));

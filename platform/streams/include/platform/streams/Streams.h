@@ -31,7 +31,17 @@ public:
     const std::string& Verb() const { return verb_; }
     const std::string& Reason() const { return reason_; }
 
+    // The message with the path shown as given, for a caller that shows names its own way.
+    std::string MessageShowing(const std::string& shownPath) const {
+        return Format(verb_, shownPath, reason_);
+    }
+
 private:
+    static std::string Format(const std::string& verb, const std::string& shownPath,
+                              const std::string& reason) {
+        return "Cannot " + verb + " file " + shownPath + ". " + reason;
+    }
+
     std::string verb_, fullPath_, reason_;
 };
 
