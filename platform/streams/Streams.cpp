@@ -22,12 +22,26 @@ io::SeekFrom seekFrom(TSeekOrigin origin) {
     return io::SeekFrom::Beginning;
 }
 
+std::string quoted(const std::string& path) {
+    std::string shown = "\"";
+    shown.append(path).append("\"");
+    return shown;
+}
+
 } // namespace
 
 EFileStreamError::EFileStreamError(const char* verb, const std::string& fileName,
                                    std::string reason)
-    : EStreamError(Format(verb, "\"" + io::fullPathName(fileName) + "\"", reason)), verb_(verb),
+    : EStreamError(Format(verb, quoted(io::fullPathName(fileName)), reason)), verb_(verb),
       fullPath_(io::fullPathName(fileName)), reason_(std::move(reason)) {}
+
+// Appended piece by piece: GCC 12 warns wrongly of overlapping copies in chains of + here.
+std::string EFileStreamError::Format(const std::string& verb, const std::string& shownPath,
+                                     const std::string& reason) {
+    std::string message = "Cannot ";
+    message.append(verb).append(" file ").append(shownPath).append(". ").append(reason);
+    return message;
+}
 
 std::int64_t TStream::Size() {
     std::int64_t position = Position();

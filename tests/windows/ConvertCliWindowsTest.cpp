@@ -41,7 +41,7 @@ TEST_F(WindowsConvertCliTest, ExitStatusAndMessages) {
          2,
          "",
          "quillmark-convert: the output folder must not be empty\r\n" + tryHelp},
-        {{"--version"}, 0, "quillmark-convert 0.1.0\r\n", ""},
+        {{"--version"}, 0, "quillmark-convert " QUILLMARK_VERSION "\r\n", ""},
         {{"good.pwd"}, 0, "", ""},
         {{"missing.pwd", "good.pwd"},
          1,

@@ -38,9 +38,7 @@ public:
 
 private:
     static std::string Format(const std::string& verb, const std::string& shownPath,
-                              const std::string& reason) {
-        return "Cannot " + verb + " file " + shownPath + ". " + reason;
-    }
+                              const std::string& reason);
 
     std::string verb_, fullPath_, reason_;
 };
