@@ -5,6 +5,7 @@
 // std::error_code the moment a call fails, so nothing later can clobber it.
 
 #include "platform/streams/Files.h"
+#include "platform/streams/StreamTypes.h"
 
 #include <cstdint>
 #include <optional>
@@ -43,24 +44,18 @@ Transfer readFull(FileHandle file, void* buffer, std::int64_t count);
 // too large, I/O error).
 Transfer writeFull(FileHandle file, const void* buffer, std::int64_t count);
 
-enum class SeekFrom { Beginning, Current, End };
 // Returns the new position, or -1 when the file cannot be positioned there.
-std::int64_t seekFile(FileHandle file, std::int64_t offset, SeekFrom from);
+std::int64_t seekFile(FileHandle file, std::int64_t offset, TSeekOrigin from);
 
 // The size of a regular file; nothing for anything else.
 std::optional<std::int64_t> regularFileSize(FileHandle file);
 
 // What tells whether an open file was changed: its size and its change time.
-struct FileVersion {
-    std::int64_t size = 0;
-    std::int64_t changeTimeNs = 0;
-    bool operator==(const FileVersion&) const = default;
-};
-std::error_code readFileVersion(FileHandle file, FileVersion& version);
+std::error_code readFileVersion(FileHandle file, TFileVersion& version);
 
 // What opening a file for reading learns of it anyway.
 struct OpenedFileStatus {
-    FileVersion version;
+    TFileVersion version;
     unsigned permissions = 0;
 };
 

@@ -10,6 +10,7 @@
 // publish (the name), syncNames (the name on stable storage).
 
 #include "FileIO.h"
+#include "platform/streams/StreamTypes.h"
 
 #include <memory>
 #include <span>
@@ -17,15 +18,6 @@
 #include <system_error>
 
 namespace platform::io {
-
-struct OutputOptions {
-    // The permission bits of a new output, before the umask; a replaced output keeps its own.
-    // Unix only: on Windows a new output takes its folder's.
-    unsigned newFilePermissions = 0666;
-    // Whether an existing output is replaced. When not, an output that exists, or that appears
-    // while the new one is written, is left alone and the output fails with "File exists".
-    bool replaceExisting = true;
-};
 
 class OutputFile {
 public:
@@ -39,7 +31,7 @@ public:
     // it. An existing output is opened (never created, never through a link) and held
     // exclusively until the end, so that a file held elsewhere, under this name or another, is
     // refused and no other program can open it meanwhile.
-    std::error_code create(const std::string& path, const OutputOptions& options);
+    std::error_code create(const std::string& path, const TCreateOptions& options);
 
     // Where the new content goes.
     FileHandle handle() const;

@@ -6,22 +6,6 @@
 namespace platform {
 namespace {
 
-TFileVersion versionFrom(const io::FileVersion& version) {
-    return {version.size, version.changeTimeNs};
-}
-
-io::SeekFrom seekFrom(TSeekOrigin origin) {
-    switch (origin) {
-    case TSeekOrigin::soBeginning:
-        return io::SeekFrom::Beginning;
-    case TSeekOrigin::soCurrent:
-        return io::SeekFrom::Current;
-    case TSeekOrigin::soEnd:
-        return io::SeekFrom::End;
-    }
-    return io::SeekFrom::Beginning;
-}
-
 std::string quoted(const std::string& path) {
     std::string shown = "\"";
     shown.append(path).append("\"");
@@ -64,7 +48,7 @@ TFileStream::TFileStream(std::string fileName, TFileMode mode, const TCreateOpti
     : fileName_(std::move(fileName)) {
     if (mode == TFileMode::fmCreate) {
         output_ = std::make_unique<io::OutputFile>();
-        if (auto error = output_->create(fileName_, {options.Permissions, options.ReplaceExisting}))
+        if (auto error = output_->create(fileName_, options))
             throw EFCreateError(fileName_, io::describeError(error));
         handle_ = output_->handle();
     } else {
@@ -72,7 +56,7 @@ TFileStream::TFileStream(std::string fileName, TFileMode mode, const TCreateOpti
         if (auto error = io::openFileForRead(fileName_, handle_, opened))
             throw EFOpenError(fileName_, io::describeError(error));
         permissions_ = opened.permissions;
-        openedVersion_ = versionFrom(opened.version);
+        openedVersion_ = opened.version;
     }
 }
 
@@ -178,7 +162,7 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
                        (origin == TSeekOrigin::soBeginning && offset == position_);
     if (position_ >= 0 && stays)
         return position_;
-    position_ = io::seekFile(handle_, offset, seekFrom(origin));
+    position_ = io::seekFile(handle_, offset, origin);
     return position_;
 }
 
@@ -189,10 +173,10 @@ std::int64_t TFileStream::Size() {
 }
 
 TFileVersion TFileStream::Version() {
-    io::FileVersion version;
+    TFileVersion version;
     if (auto error = io::readFileVersion(handle_, version))
         throw EReadError(error);
-    return versionFrom(version);
+    return version;
 }
 
 } // namespace platform

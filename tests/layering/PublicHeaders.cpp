@@ -7,6 +7,7 @@
 #include "platform/streams/Exceptions.h"
 #include "platform/streams/Files.h"
 #include "platform/streams/Streams.h"
+#include "platform/streams/StreamTypes.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Components.h"

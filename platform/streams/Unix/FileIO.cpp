@@ -39,7 +39,7 @@ std::error_code lockSource(int fd) {
     return lastError();
 }
 
-FileVersion versionOf(const struct stat& status) {
+TFileVersion versionOf(const struct stat& status) {
     return {status.st_size,
             std::int64_t{status.st_ctim.tv_sec} * 1'000'000'000 + status.st_ctim.tv_nsec};
 }
@@ -65,13 +65,13 @@ Transfer transferFull(std::int64_t count, Move move) {
     return transfer;
 }
 
-int whence(SeekFrom from) {
+int whence(TSeekOrigin from) {
     switch (from) {
-    case SeekFrom::Beginning:
+    case TSeekOrigin::soBeginning:
         return SEEK_SET;
-    case SeekFrom::Current:
+    case TSeekOrigin::soCurrent:
         return SEEK_CUR;
-    case SeekFrom::End:
+    case TSeekOrigin::soEnd:
         return SEEK_END;
     }
     return SEEK_SET;
@@ -124,7 +124,7 @@ Transfer writeFull(FileHandle file, const void* buffer, std::int64_t count) {
     return transfer;
 }
 
-std::int64_t seekFile(FileHandle file, std::int64_t offset, SeekFrom from) {
+std::int64_t seekFile(FileHandle file, std::int64_t offset, TSeekOrigin from) {
     return ::lseek(descriptor(file), offset, whence(from));
 }
 
@@ -135,7 +135,7 @@ std::optional<std::int64_t> regularFileSize(FileHandle file) {
     return std::nullopt;
 }
 
-std::error_code readFileVersion(FileHandle file, FileVersion& version) {
+std::error_code readFileVersion(FileHandle file, TFileVersion& version) {
     struct stat status {};
     if (::fstat(descriptor(file), &status) != 0)
         return lastError();

@@ -100,7 +100,7 @@ std::string parentFolder(const std::string& path) {
 class OutputFile::Impl {
 public:
     ~Impl();
-    std::error_code create(const std::string& path, const OutputOptions& options);
+    std::error_code create(const std::string& path, const TCreateOptions& options);
     FileHandle handle() const { return temporary_; }
     Transfer write(const void* buffer, std::int64_t count);
     std::error_code finishWriting();
@@ -141,7 +141,7 @@ private:
 
 OutputFile::OutputFile() : impl_(std::make_unique<Impl>()) {}
 OutputFile::~OutputFile() = default;
-std::error_code OutputFile::create(const std::string& path, const OutputOptions& options) {
+std::error_code OutputFile::create(const std::string& path, const TCreateOptions& options) {
     return impl_->create(path, options);
 }
 FileHandle OutputFile::handle() const {
@@ -164,8 +164,8 @@ OutputFile::Impl::~Impl() {
     closeFile(existing_);
 }
 
-std::error_code OutputFile::Impl::create(const std::string& path, const OutputOptions& options) {
-    replaceAllowed_ = options.replaceExisting;
+std::error_code OutputFile::Impl::create(const std::string& path, const TCreateOptions& options) {
+    replaceAllowed_ = options.ReplaceExisting;
     const auto slash = path.find_last_of('/');
     name_ = slash == std::string::npos ? path : path.substr(slash + 1);
 
@@ -186,7 +186,7 @@ std::error_code OutputFile::Impl::create(const std::string& path, const OutputOp
     folder_ = parentFolder(path);
     // A replaced output keeps its mode, less set-user and set-group-ID, and its owner and group
     // where the system allows it; a new one takes the permissions it is given.
-    const unsigned permissions = existing_ >= 0 ? 0600 : options.newFilePermissions & 0666;
+    const unsigned permissions = existing_ >= 0 ? 0600 : options.Permissions & 0666;
     if (auto error = createTemporary(permissions))
         return error;
     if (existing_ >= 0) {

@@ -87,10 +87,10 @@ Transfer writeFull(FileHandle file, const void* buffer, std::int64_t count) {
     return transfer;
 }
 
-std::int64_t seekFile(FileHandle file, std::int64_t offset, SeekFrom from) {
-    const DWORD method = from == SeekFrom::Beginning ? FILE_BEGIN
-                         : from == SeekFrom::Current ? FILE_CURRENT
-                                                     : FILE_END;
+std::int64_t seekFile(FileHandle file, std::int64_t offset, TSeekOrigin from) {
+    const DWORD method = from == TSeekOrigin::soBeginning ? FILE_BEGIN
+                         : from == TSeekOrigin::soCurrent ? FILE_CURRENT
+                                                          : FILE_END;
     LARGE_INTEGER distance{}, position{};
     distance.QuadPart = offset;
     if (!::SetFilePointerEx(handleOf(file), distance, &position, method))
@@ -105,7 +105,7 @@ std::optional<std::int64_t> regularFileSize(FileHandle file) {
     return size.QuadPart;
 }
 
-std::error_code readFileVersion(FileHandle file, FileVersion& version) {
+std::error_code readFileVersion(FileHandle file, TFileVersion& version) {
     FILE_BASIC_INFO basic{};
     LARGE_INTEGER size{};
     if (!::GetFileInformationByHandleEx(handleOf(file), FileBasicInfo, &basic, sizeof basic) ||

@@ -53,7 +53,7 @@ bool isUnsupported(DWORD error) {
 class OutputFile::Impl {
 public:
     ~Impl();
-    std::error_code create(const std::string& path, const OutputOptions& options);
+    std::error_code create(const std::string& path, const TCreateOptions& options);
     FileHandle handle() const { return reinterpret_cast<FileHandle>(temporary_); }
     std::error_code publish();
     // Flushing the open file puts its data on stable storage, and once it has its new name,
@@ -81,7 +81,7 @@ private:
 
 OutputFile::OutputFile() : impl_(std::make_unique<Impl>()) {}
 OutputFile::~OutputFile() = default;
-std::error_code OutputFile::create(const std::string& path, const OutputOptions& options) {
+std::error_code OutputFile::create(const std::string& path, const TCreateOptions& options) {
     return impl_->create(path, options);
 }
 FileHandle OutputFile::handle() const {
@@ -114,8 +114,8 @@ OutputFile::Impl::~Impl() {
         ::CloseHandle(existing_);
 }
 
-std::error_code OutputFile::Impl::create(const std::string& path, const OutputOptions& options) {
-    replaceAllowed_ = options.replaceExisting;
+std::error_code OutputFile::Impl::create(const std::string& path, const TCreateOptions& options) {
+    replaceAllowed_ = options.ReplaceExisting;
     // Look before opening: opening a device can have effects of its own.
     path_ = windows::win32Path(path);
     if (windows::isDevicePath(path_))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/streams/Exceptions.h"
+#include "platform/streams/StreamTypes.h"
 
 #include <cstdint>
 #include <exception>
@@ -87,8 +88,6 @@ public:
         : ETransferError("Stream write error", cause) {}
 };
 
-enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
-
 // A byte stream with a 64-bit position. Read and Write report how much they moved; ReadBuffer and
 // WriteBuffer move exactly the count asked or raise.
 class TStream {
@@ -117,23 +116,6 @@ public:
 enum class TFileMode {
     fmOpenRead, // an existing regular file, read only
     fmCreate    // a new file that replaces any file of its name once it is committed
-};
-
-// How fmCreate makes its file.
-struct TCreateOptions {
-    // The permission bits of a file that is new, before the umask. A file that is replaced keeps
-    // its own mode, owner and group.
-    unsigned Permissions = 0666;
-    // When false, a file that exists at the name, or appears there before the commit, is left
-    // alone and the stream fails with EFCreateError "File exists".
-    bool ReplaceExisting = true;
-};
-
-// What tells whether a file was changed: its size and the time of its last change.
-struct TFileVersion {
-    std::int64_t Size = 0;
-    std::int64_t ChangeTime = 0;
-    bool operator==(const TFileVersion&) const = default;
 };
 
 // A stream over one open file. A file opened for reading is locked for as long as the stream
