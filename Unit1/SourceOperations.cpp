@@ -65,9 +65,6 @@ void TSourceOperations::Convert(const TMessageBox& messageBox, const TConvertOpt
         OutputStream.reset();
         SourceStream.reset();
         throw;
-    } catch (...) {
-        OutputStream.reset();
-        throw;
     }
     OutputStream.reset();
     SourceStream.reset();
