@@ -34,7 +34,8 @@ void TSourceOperations::Open(const std::string& path) {
     SourceStream = std::move(opened);
 }
 
-void TSourceOperations::Convert(const TMessageBox& messageBox, const TConvertOptions& options) {
+void TSourceOperations::Convert(const TShowMessageProc& messageBox,
+                                const TConvertOptions& options) {
     if (!SourceStream)
         throw platform::EAbort();
 

@@ -15,7 +15,7 @@ namespace Unit1 {
 inline constexpr char NotPocketWordMessage[] = "This file is not \"Pocket PC Word\" format!";
 
 // Shows a text modally and returns once the user has dismissed it.
-using TMessageBox = std::function<void(const std::string& text)>;
+using TShowMessageProc = std::function<void(const std::string& text)>;
 
 struct TConvertOptions {
     // Where the output goes; empty for beside the source.
@@ -47,7 +47,7 @@ public:
     // held; or EFChangedError (the source changed after it was opened), and the source is let
     // go. Either way the old output, if any, is as it was. With no source held, raises the
     // silent EAbort and touches no file.
-    void Convert(const TMessageBox& messageBox, const TConvertOptions& options = {});
+    void Convert(const TShowMessageProc& messageBox, const TConvertOptions& options = {});
 
     // Whether a source is held; its name as it was given and its size, for what a caller shows
     // of it (only while one is held).

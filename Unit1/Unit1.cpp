@@ -7,7 +7,7 @@ namespace Unit1 {
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(platform::TComponent* Owner, const platform::TFormMetrics& metrics)
+TForm1::TForm1(platform::TComponent* Owner, const platform::FormMetrics& metrics)
     : TForm("TForm1", Owner) {
     Publish("Button1", Button1);
     Publish("Button2", Button2);

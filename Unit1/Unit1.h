@@ -11,7 +11,7 @@ namespace Unit1 {
 class TForm1 : public platform::TForm {
 public:
     explicit TForm1(platform::TComponent* Owner = nullptr,
-                    const platform::TFormMetrics& metrics = platform::TFormMetrics::OfScreen());
+                    const platform::FormMetrics& metrics = platform::FormMetrics::OfScreen());
 
     platform::TButton* Button1 = nullptr;
     platform::TButton* Button2 = nullptr;

@@ -22,7 +22,7 @@ int interruption() {
 
 void stopIfInterrupted() {
     if (interruption() != 0)
-        throw Interrupted();
+        throw EInterrupted();
 }
 
 } // namespace platform

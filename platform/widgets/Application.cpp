@@ -1,10 +1,29 @@
+// The back end's types: the application object owns the toolkit's state, whose type must be
+// complete where it is destroyed.
 #include "platform/widgets/Application.h"
 
 #include "ApplicationTexts.h"
+#include "BackEnd.h"
+#include "Controls.h"
+#include "platform/widgets/MessageBox.h"
 
 namespace platform {
 
 TApplication* Application = nullptr;
+
+// The forms go before the toolkit that made their windows.
+TApplication::~TApplication() {
+    forms_.clear();
+    Application = nullptr;
+}
+
+void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
+    const bool isMainForm = forms_.empty();
+    form->SetMainForm(isMainForm);
+    if (isMainForm && form->Handle())
+        GiveApplicationIcon(*toolkit_, *form);
+    forms_.push_back(std::move(form));
+}
 
 void TApplication::HandleException(std::exception_ptr error) noexcept {
     try {
@@ -15,6 +34,10 @@ void TApplication::HandleException(std::exception_ptr error) noexcept {
     } catch (const std::exception& exception) {
         ShowException(exception.what());
     }
+}
+
+void TApplication::ShowException(const std::string& message) {
+    ShowMessageBox(MainForm(), ErrorBoxText(message), title_, TMessageBoxIcon::Error);
 }
 
 } // namespace platform

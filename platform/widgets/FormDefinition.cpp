@@ -58,11 +58,11 @@ json parse(std::string_view text, const std::string& source) {
 
 } // namespace
 
-TFormDefinition ParseFormDefinition(std::string_view text, const std::string& source) {
+FormDefinition ParseFormDefinition(std::string_view text, const std::string& source) {
     const json root = parse(text, source);
     if (!root.is_object())
         fail(source, "the definition is not a JSON object");
-    auto form = readObject<TFormDefinition>(root, formKeys, source);
+    auto form = readObject<FormDefinition>(root, formKeys, source);
     const auto components = root.find("components");
     if (components == root.end())
         return form;
@@ -72,12 +72,12 @@ TFormDefinition ParseFormDefinition(std::string_view text, const std::string& so
         if (!component.is_object())
             fail(source, "a component is not an object");
         form.components.push_back(
-            readObject<TComponentDefinition>(component, componentKeys, source));
+            readObject<ComponentDefinition>(component, componentKeys, source));
     }
     return form;
 }
 
-TFormDefinition ReadFormDefinition(const std::string& resourceName) {
+FormDefinition ReadFormDefinition(const std::string& resourceName) {
     const std::optional<std::string> text = ReadDataResource(resourceName);
     if (!text)
         fail(resourceName, "the resource does not exist");

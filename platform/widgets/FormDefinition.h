@@ -21,23 +21,23 @@ public:
     using Exception::Exception;
 };
 
-struct TComponentDefinition {
+struct ComponentDefinition {
     std::string className;
     std::string name;
     nlohmann::json properties; // an object
 };
 
-struct TFormDefinition {
+struct FormDefinition {
     std::string className;
     std::string name;
     nlohmann::json properties; // an object
-    std::vector<TComponentDefinition> components;
+    std::vector<ComponentDefinition> components;
 };
 
 // source names the definition in error messages.
-TFormDefinition ParseFormDefinition(std::string_view json, const std::string& source);
+FormDefinition ParseFormDefinition(std::string_view json, const std::string& source);
 
 // Reads the definition stored in the resources under resourceName ("TFORM1").
-TFormDefinition ReadFormDefinition(const std::string& resourceName);
+FormDefinition ReadFormDefinition(const std::string& resourceName);
 
 } // namespace platform

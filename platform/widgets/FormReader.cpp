@@ -16,16 +16,16 @@ using namespace properties;
 // screen. Everything is checked before the toolkit's window is built.
 class TForm::Reader {
 public:
-    Reader(TForm& form, const TFormMetrics& metrics)
+    Reader(TForm& form, const FormMetrics& metrics)
         : form_(form), metrics_(metrics), description_(form.description_) {}
 
-    void Read(const TFormDefinition& definition) {
+    void Read(const FormDefinition& definition) {
         if (definition.className != form_.className_)
             throw EFormDefinitionError("Error reading " + definition.name + ": it defines " +
                                        definition.className + ", not " + form_.className_);
         form_.Name = definition.name;
         applyProperties(definition.name, definition.properties, FormSetters());
-        for (const TComponentDefinition& component : definition.components)
+        for (const ComponentDefinition& component : definition.components)
             ReadComponent(component);
         for (const auto& [name, bind] : form_.components_)
             if (!bound_.contains(name))
@@ -136,7 +136,7 @@ private:
         return handler->second;
     }
 
-    void ReadComponent(const TComponentDefinition& definition) {
+    void ReadComponent(const ComponentDefinition& definition) {
         if (bound_.contains(definition.name))
             throw EFormDefinitionError("A component named " + definition.name + " already exists");
         TComponent* component = nullptr;
@@ -178,23 +178,18 @@ private:
     }
 
     TForm& form_;
-    const TFormMetrics& metrics_;
+    const FormMetrics& metrics_;
     TFormDescription& description_;
     std::set<std::string> bound_;
     std::vector<TButton*> buttons_;
     int designPixelsPerInch_ = 96, designTextHeight_ = 13;
 };
 
-TForm::TForm(std::string className, TComponent* Owner)
-    : TComponent(Owner), className_(std::move(className)) {}
-
-TForm::~TForm() = default;
-
-void TForm::ReadDefinition(const std::string& resourceName, const TFormMetrics& metrics) {
+void TForm::ReadDefinition(const std::string& resourceName, const FormMetrics& metrics) {
     ReadDefinition(ReadFormDefinition(resourceName), metrics);
 }
 
-void TForm::ReadDefinition(const TFormDefinition& definition, const TFormMetrics& metrics) {
+void TForm::ReadDefinition(const FormDefinition& definition, const FormMetrics& metrics) {
     Reader(*this, metrics).Read(definition);
     BuildWindow();
 }

@@ -21,9 +21,9 @@ std::string trimmed(const std::string& text) {
 
 } // namespace
 
-std::vector<TFilterEntry> ParseFilter(const std::string& filter) {
+std::vector<FilterEntry> ParseFilter(const std::string& filter) {
     const std::vector<std::string> parts = split(filter, '|');
-    std::vector<TFilterEntry> entries;
+    std::vector<FilterEntry> entries;
     for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
         std::vector<std::string> masks;
         for (const std::string& mask : split(parts[i + 1], ';'))

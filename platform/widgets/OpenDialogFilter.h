@@ -8,12 +8,12 @@
 
 namespace platform {
 
-struct TFilterEntry {
+struct FilterEntry {
     std::string description;        // shown exactly as written, spaces included
     std::vector<std::string> masks; // as written, without surrounding spaces
 };
 
 // Splits a filter into its entries; a description without a pattern at the end is dropped.
-std::vector<TFilterEntry> ParseFilter(const std::string& filter);
+std::vector<FilterEntry> ParseFilter(const std::string& filter);
 
 } // namespace platform

@@ -1,11 +1,13 @@
 // The main window as its definition builds it, its keys, and the two buttons driven through the
 // real dialogs.
 
+#include "Controls.h"
+#include "FileDialogParts.h"
 #include "GuiTestSupport.h"
-#include "QtControls.h"
 #include "TestFiles.h"
 #include "Unit1.h"
 
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -29,7 +31,8 @@ protected:
 
     static ModalDialogs::Action chooseFile(const std::string& name) {
         return [name](QWidget* dialog) {
-            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(name));
+            FileNameEditOf(*qobject_cast<QFileDialog*>(dialog))
+                ->setText(QString::fromStdString(name));
             pressKey(dialog, Qt::Key_Return);
         };
     }
@@ -38,7 +41,7 @@ protected:
     }
 };
 
-TFormMetrics fixedMetrics(int pixelsPerInch, int textHeight, int* measuredPixelSize = nullptr) {
+FormMetrics fixedMetrics(int pixelsPerInch, int textHeight, int* measuredPixelSize = nullptr) {
     return {pixelsPerInch, [=](const TFont& font) {
                 if (measuredPixelSize)
                     *measuredPixelSize = -font.Height;

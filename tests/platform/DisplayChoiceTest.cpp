@@ -18,7 +18,7 @@ struct PretendDesktop {
     bool waylandPlugin = true;
     std::vector<std::string> tried;
 
-    TDisplayProbes probes() {
+    DisplayProbes probes() {
         const auto answers = [this](const std::string& display) {
             tried.push_back(display);
             return running.count(display) > 0;
@@ -32,7 +32,7 @@ struct PretendDesktop {
 TEST(DisplayChoice, PrefersX11WhenBothAnswerAndFallsBackToTheOneThatDoes) {
     const struct {
         const char* what;
-        TDisplaySettings settings;
+        DisplaySettings settings;
         std::set<std::string> running;
         bool waylandPlugin;
         std::string platform;
@@ -56,7 +56,7 @@ TEST(DisplayChoice, PrefersX11WhenBothAnswerAndFallsBackToTheOneThatDoes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PretendDesktop desktop{c.running, c.waylandPlugin, {}};
-        const TDisplayChoice choice = ChooseDisplay(c.settings, desktop.probes());
+        const DisplayChoice choice = ChooseDisplay(c.settings, desktop.probes());
         EXPECT_EQ(choice.platform, c.platform);
         EXPECT_EQ(choice.problem, "");
         // A trial connection would use up the one a compositor handed over.
@@ -69,7 +69,7 @@ TEST(DisplayChoice, PrefersX11WhenBothAnswerAndFallsBackToTheOneThatDoes) {
 TEST(DisplayChoice, TheUsersPlatformStandsAndIsOnlyCheckedForTheDesktopsDisplays) {
     const struct {
         const char* what;
-        TDisplaySettings settings;
+        DisplaySettings settings;
         std::set<std::string> running;
         bool usable;
     } cases[] = {
@@ -84,7 +84,7 @@ TEST(DisplayChoice, TheUsersPlatformStandsAndIsOnlyCheckedForTheDesktopsDisplays
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PretendDesktop desktop{c.running, true, {}};
-        const TDisplayChoice choice = ChooseDisplay(c.settings, desktop.probes());
+        const DisplayChoice choice = ChooseDisplay(c.settings, desktop.probes());
         EXPECT_EQ(choice.platform, ""); // nothing set over the user's choice
         EXPECT_EQ(choice.problem.empty(), c.usable) << choice.problem;
         if (c.settings.platform == "offscreen") {
@@ -96,7 +96,7 @@ TEST(DisplayChoice, TheUsersPlatformStandsAndIsOnlyCheckedForTheDesktopsDisplays
 TEST(DisplayChoice, NamesEachDisplayThatFailedAndWhatToDo) {
     const struct {
         const char* what;
-        TDisplaySettings settings;
+        DisplaySettings settings;
         bool waylandPlugin;
         std::vector<std::string> said;
     } cases[] = {
@@ -129,7 +129,7 @@ TEST(DisplayChoice, NamesEachDisplayThatFailedAndWhatToDo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PretendDesktop desktop{{"w"}, c.waylandPlugin, {}};
-        const TDisplayChoice choice = ChooseDisplay(c.settings, desktop.probes());
+        const DisplayChoice choice = ChooseDisplay(c.settings, desktop.probes());
         EXPECT_EQ(choice.platform, "");
         for (const std::string& part : c.said)
             EXPECT_THAT(choice.problem, HasSubstr(part));
@@ -142,14 +142,14 @@ TEST(DisplaySettings, QtsOwnOptionsOverrideTheVariables) {
     setenv("DISPLAY", ":1", 1);
     setenv("WAYLAND_DISPLAY", "wayland-1", 1);
     unsetenv("WAYLAND_SOCKET");
-    const TDisplaySettings fromEnvironment = ReadDisplaySettings(1, nullptr);
+    const DisplaySettings fromEnvironment = ReadDisplaySettings(1, nullptr);
     EXPECT_EQ(fromEnvironment.platform, "xcb");
     EXPECT_EQ(fromEnvironment.x11Display, ":1");
     EXPECT_EQ(fromEnvironment.waylandDisplay, "wayland-1");
     EXPECT_FALSE(fromEnvironment.waylandSocketHandedOver);
 
     const char* arguments[] = {"quillmark", "--platform", "wayland", "-display", ":2", "-display"};
-    const TDisplaySettings fromOptions = ReadDisplaySettings(6, const_cast<char**>(arguments));
+    const DisplaySettings fromOptions = ReadDisplaySettings(6, const_cast<char**>(arguments));
     EXPECT_EQ(fromOptions.platform, "wayland");
     EXPECT_EQ(fromOptions.x11Display, ":2"); // a last option without its value is Qt's to refuse
 }

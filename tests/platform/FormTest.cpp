@@ -1,6 +1,6 @@
 // A form is built from its stored definition: Qt's window shows what the definition says.
 
-#include "QtControls.h"
+#include "Controls.h"
 #include "TestForm.h"
 
 #include <gtest/gtest.h>

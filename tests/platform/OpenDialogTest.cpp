@@ -3,6 +3,7 @@
 
 #include "platform/widgets/OpenDialog.h"
 
+#include "FileDialogParts.h"
 #include "GuiTestSupport.h"
 #include "TestFiles.h"
 
@@ -36,11 +37,14 @@ protected:
     TOpenDialog dialog{&owner};
 };
 
+QFileDialog& fileDialog(QWidget* dialog) {
+    return *qobject_cast<QFileDialog*>(dialog);
+}
 QComboBox* filterCombo(QWidget* dialog) {
-    return dialog->findChild<QComboBox*>("fileTypeCombo");
+    return FileTypeComboOf(fileDialog(dialog));
 }
 QLineEdit* nameField(QWidget* dialog) {
-    return dialog->findChild<QLineEdit*>("fileNameEdit");
+    return FileNameEditOf(fileDialog(dialog));
 }
 
 void chooseFilter(QWidget* dialog, int index) {
@@ -51,7 +55,7 @@ void chooseFilter(QWidget* dialog, int index) {
 
 // The names the dialog lists once its folder has been read.
 QSet<QString> listedNames(QWidget* dialog, const QSet<QString>& expected) {
-    const auto* view = dialog->findChild<QListView*>("listView");
+    const QListView* view = FileListOf(fileDialog(dialog));
     QSet<QString> names;
     waitUntil(
         [&] {
@@ -73,6 +77,17 @@ ModalDialogs::Action typeNameAndAccept(const QString& name) {
 }
 
 } // namespace
+
+// The Open dialog reaches these parts by names that Qt may change in any release; when it does,
+// this says so before the tests that use them fail in stranger ways.
+TEST(QtFileDialog, StillHasThePartsTheOpenDialogReaches) {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_NE(FileTypeComboOf(dialog), nullptr) << "Qt renamed the file dialog's filter list";
+    EXPECT_NE(FileNameEditOf(dialog), nullptr) << "Qt renamed the file dialog's name field";
+    EXPECT_NE(FileListOf(dialog), nullptr) << "Qt renamed the file dialog's list of files";
+    EXPECT_NE(PlacesBarOf(dialog), nullptr) << "Qt renamed the file dialog's places bar";
+}
 
 TEST_F(OpenDialogTest, ShowsTheDescriptionsAsWrittenAndMatchesMasksAsTheyMean) {
     QStringList descriptions;
@@ -154,7 +169,7 @@ TEST_F(OpenDialogTest, IsModalWithoutPlacesBarCentredWithAThirdOfTheSpareHeightA
     bool sidebarVisible = true, modal = false;
     QRect frame;
     ModalDialogs dialogs({[&](QWidget* shown) {
-        sidebarVisible = shown->findChild<QWidget*>("sidebar")->isVisible();
+        sidebarVisible = PlacesBarOf(fileDialog(shown))->isVisible();
         modal = shown->windowModality() == Qt::ApplicationModal;
         frame = shown->frameGeometry();
         pressKey(shown, Qt::Key_Escape);

@@ -1,6 +1,6 @@
 // The file dialog's masks as Qt's dialog is given them.
 
-#include "QtOpenDialogFilter.h"
+#include "DialogFilter.h"
 
 #include <gtest/gtest.h>
 

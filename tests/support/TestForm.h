@@ -18,7 +18,7 @@ public:
     }
     void Read(const std::string& json) {
         ReadDefinition(platform::ParseFormDefinition(json, "TEST"),
-                       platform::TFormMetrics::OfScreen());
+                       platform::FormMetrics::OfScreen());
     }
     void Clicked(platform::TObject* sender) { clickedBy = sender; }
 

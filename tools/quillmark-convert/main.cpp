@@ -339,7 +339,7 @@ void Batch::commit() {
 void Batch::abandon() {
     group_.Abandon();
     for (const Pending& pending : pending_)
-        fail(pending.label, std::make_exception_ptr(platform::Interrupted()));
+        fail(pending.label, std::make_exception_ptr(platform::EInterrupted()));
     forgetPending();
 }
 

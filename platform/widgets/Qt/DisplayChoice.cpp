@@ -35,7 +35,7 @@ struct Problem {
     std::string advice;
 };
 
-std::optional<Problem> x11Problem(const TDisplaySettings& settings, const TDisplayProbes& probes) {
+std::optional<Problem> x11Problem(const DisplaySettings& settings, const DisplayProbes& probes) {
     if (settings.x11Display.empty())
         return Problem{"no X display is set (DISPLAY)", "set DISPLAY"};
     if (!probes.canReachX11(settings.x11Display))
@@ -45,8 +45,8 @@ std::optional<Problem> x11Problem(const TDisplaySettings& settings, const TDispl
     return std::nullopt;
 }
 
-std::optional<Problem> waylandProblem(const TDisplaySettings& settings,
-                                      const TDisplayProbes& probes) {
+std::optional<Problem> waylandProblem(const DisplaySettings& settings,
+                                      const DisplayProbes& probes) {
     const std::string name = settings.waylandSocketHandedOver ? std::string("WAYLAND_SOCKET")
                                                               : quoted(settings.waylandDisplay);
     if (!settings.waylandSocketHandedOver) {
@@ -85,8 +85,7 @@ std::vector<std::string> platformNames(const std::string& list) {
     return names;
 }
 
-TDisplayChoice checkChosenPlatforms(const TDisplaySettings& settings,
-                                    const TDisplayProbes& probes) {
+DisplayChoice checkChosenPlatforms(const DisplaySettings& settings, const DisplayProbes& probes) {
     std::vector<Problem> problems;
     for (const std::string& name : platformNames(settings.platform)) {
         std::optional<Problem> problem;
@@ -107,7 +106,7 @@ TDisplayChoice checkChosenPlatforms(const TDisplaySettings& settings,
 
 } // namespace
 
-TDisplayChoice ChooseDisplay(const TDisplaySettings& settings, const TDisplayProbes& probes) {
+DisplayChoice ChooseDisplay(const DisplaySettings& settings, const DisplayProbes& probes) {
     if (!settings.platform.empty())
         return checkChosenPlatforms(settings, probes);
     const bool hasX11 = !settings.x11Display.empty();
@@ -131,13 +130,13 @@ TDisplayChoice ChooseDisplay(const TDisplaySettings& settings, const TDisplayPro
     return {"", describe(problems, "start it from a desktop session")};
 }
 
-TDisplaySettings ReadDisplaySettings(int argc, char** argv) {
+DisplaySettings ReadDisplaySettings(int argc, char** argv) {
     const auto variable = [](const char* name) {
         const char* value = std::getenv(name);
         return std::string(value ? value : "");
     };
-    TDisplaySettings settings{variable("QT_QPA_PLATFORM"), variable("DISPLAY"),
-                              variable("WAYLAND_DISPLAY"), !variable("WAYLAND_SOCKET").empty()};
+    DisplaySettings settings{variable("QT_QPA_PLATFORM"), variable("DISPLAY"),
+                             variable("WAYLAND_DISPLAY"), !variable("WAYLAND_SOCKET").empty()};
     for (int i = 1; i + 1 < argc; ++i) {
         std::string_view option = argv[i];
         if (option.starts_with("--")) // Qt takes its options with one dash or two

@@ -17,7 +17,7 @@
 namespace platform {
 
 // The displays the environment and Qt's own command-line options name.
-struct TDisplaySettings {
+struct DisplaySettings {
     std::string platform;       // QT_QPA_PLATFORM or -platform: Qt's platform list, set by the user
     std::string x11Display;     // DISPLAY or -display
     std::string waylandDisplay; // WAYLAND_DISPLAY
@@ -27,24 +27,24 @@ struct TDisplaySettings {
 };
 
 // What can be reached: the real probes connect; tests pretend.
-struct TDisplayProbes {
+struct DisplayProbes {
     std::function<bool(const std::string& display)> canReachX11;
     std::function<bool(const std::string& display)> canReachWayland;
     std::function<bool()> hasWaylandPlugin;
 };
 
-struct TDisplayChoice {
+struct DisplayChoice {
     std::string platform; // the Qt platform to start; empty: leave it to Qt (the user chose one)
     std::string problem;  // why the window cannot be shown, and what to do; empty when it can
 };
 
-TDisplayChoice ChooseDisplay(const TDisplaySettings& settings, const TDisplayProbes& probes);
+DisplayChoice ChooseDisplay(const DisplaySettings& settings, const DisplayProbes& probes);
 
 // Reads the settings from the environment and from Qt's -platform and -display options, which
 // take precedence over the variables as they do in Qt.
-TDisplaySettings ReadDisplaySettings(int argc, char** argv);
+DisplaySettings ReadDisplaySettings(int argc, char** argv);
 
 // The probes that really connect to the displays.
-TDisplayProbes SystemDisplayProbes();
+DisplayProbes SystemDisplayProbes();
 
 } // namespace platform

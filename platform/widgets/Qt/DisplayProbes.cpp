@@ -47,7 +47,7 @@ bool hasWaylandPlugin() {
 
 } // namespace
 
-TDisplayProbes SystemDisplayProbes() {
+DisplayProbes SystemDisplayProbes() {
     return {canReachX11, canReachWayland, hasWaylandPlugin};
 }
 

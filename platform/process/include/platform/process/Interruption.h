@@ -10,7 +10,7 @@
 
 namespace platform {
 
-class Interrupted : public std::exception {
+class EInterrupted : public std::exception {
 public:
     const char* what() const noexcept override { return "Interrupted"; }
 };
@@ -20,7 +20,7 @@ void catchInterruptions();
 const char* interruptionsHelp();
 // The number of the signal received, or 0.
 int interruption();
-// Raises Interrupted once a signal has arrived.
+// Raises EInterrupted once a signal has arrived.
 void stopIfInterrupted();
 
 } // namespace platform

@@ -23,9 +23,14 @@ public:
     // Runs OnClick as a click does: an error it raises ends at the error display.
     void Click();
 
-    // The toolkit's control, made with its form's window; the window owns it.
+    // The toolkit's control, made with its form's window, which owns it; nullptr before the
+    // window is built and after it is gone. The back end attaches it.
     class Control;
-    Control* control = nullptr;
+    Control* Handle() const { return handle_; }
+    void AttachHandle(Control* control) { handle_ = control; }
+
+private:
+    Control* handle_ = nullptr;
 };
 
 } // namespace platform

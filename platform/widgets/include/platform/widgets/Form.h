@@ -16,16 +16,16 @@
 
 namespace platform {
 
-struct TFormDefinition;
+struct FormDefinition;
 
 // What the form's layout is scaled to: the screen's density and the line height of a font.
-struct TFormMetrics {
+struct FormMetrics {
     int pixelsPerInch = 96;
     std::function<int(const TFont&)> textHeight;
 
     // The screen's density and the font's real line height (ascent + descent), as the toolkit
     // measures them.
-    static TFormMetrics OfScreen();
+    static FormMetrics OfScreen();
 };
 
 enum class TFormColor { BtnFace, Window };
@@ -59,10 +59,7 @@ public:
 
     // The toolkit's window, built when the definition has been read.
     class Window;
-    Window* window() const { return window_.get(); }
-    struct DestroyWindow {
-        void operator()(Window* window) const;
-    };
+    Window* Handle() const { return window_.get(); }
 
 protected:
     template <class Component>
@@ -81,8 +78,8 @@ protected:
 
     // Builds the form from its definition in the resources; raises EFormDefinitionError when the
     // definition names a class, property, value or handler that does not exist.
-    void ReadDefinition(const std::string& resourceName, const TFormMetrics& metrics);
-    void ReadDefinition(const TFormDefinition& definition, const TFormMetrics& metrics);
+    void ReadDefinition(const std::string& resourceName, const FormMetrics& metrics);
+    void ReadDefinition(const FormDefinition& definition, const FormMetrics& metrics);
 
 private:
     class Reader;
@@ -93,7 +90,7 @@ private:
     std::map<std::string, std::function<bool(TComponent*)>> components_;
     std::map<std::string, TNotifyEvent> handlers_;
     TFormDescription description_;
-    std::unique_ptr<Window, DestroyWindow> window_;
+    std::unique_ptr<Window> window_;
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
-#include "QtControls.h"
-#include "ScreenPlacement.h"
+#include "platform/widgets/MessageBox.h"
+
+#include "Controls.h"
+#include "DialogPlacement.h"
 #include "TextBreaks.h"
 
 #include <QGuiApplication>
@@ -37,23 +39,21 @@ QString wrappableText(const QString& text, const QWidget& box, const QWidget* ow
 
 } // namespace
 
-void ShowQtMessageBox(QWidget* owner, const QString& text, const QString& caption,
-                      TMessageBoxIcon icon) {
+void ShowMessageBox(TForm* owner, const std::string& text, const std::string& caption,
+                    TMessageBoxIcon icon) {
+    QWidget* ownerWindow = QApplication::activeWindow();
+    if (!ownerWindow && owner)
+        ownerWindow = WidgetOf(*owner);
+    const QString shown = QString::fromStdString(text);
     CentredMessageBox box(icon == TMessageBoxIcon::Error ? QMessageBox::Critical
                                                          : QMessageBox::NoIcon,
-                          caption, text, QMessageBox::Ok, owner);
+                          QString::fromStdString(caption), shown, QMessageBox::Ok, ownerWindow);
     box.setTextFormat(Qt::PlainText);
-    box.setText(wrappableText(text, box, owner));
+    box.setText(wrappableText(shown, box, ownerWindow));
     box.setWindowModality(Qt::ApplicationModal);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
-}
-
-void ShowMessageBox(TForm* owner, const std::string& text, const std::string& caption,
-                    TMessageBoxIcon icon) {
-    ShowQtMessageBox(owner ? WidgetOf(*owner) : nullptr, QString::fromStdString(text),
-                     QString::fromStdString(caption), icon);
 }
 
 } // namespace platform

@@ -1,4 +1,4 @@
-#include "WindowsControls.h"
+#include "Controls.h"
 
 namespace platform::windows {
 

@@ -1,4 +1,4 @@
-#include "WindowsControls.h"
+#include "Controls.h"
 #include "platform/text/WideText.h"
 
 #include <cstdlib>
@@ -123,16 +123,10 @@ TForm::Window* FormWindowOf(HWND window) {
     return windowOf(window);
 }
 
-TButton* ButtonOf(HWND control) {
-    if (!control || !FormWindowOf(::GetParent(control)))
-        return nullptr;
-    return reinterpret_cast<TButton*>(::GetWindowLongPtrW(control, GWLP_USERDATA));
-}
-
 HWND OwnerWindow(const TForm* form) {
     if (HWND active = ::GetActiveWindow())
         return active;
-    return form && form->window() ? form->window()->handle() : nullptr;
+    return form && form->Handle() ? form->Handle()->handle() : nullptr;
 }
 
 } // namespace windows
@@ -142,11 +136,10 @@ TForm::Window::Window(TForm& form, HFONT font) : form_(form), font_(font) {}
 TForm::Window::~Window() {
     if (handle_)
         ::DestroyWindow(handle_); // its controls with it
-    for (TButton* button : form_.Description().Buttons)
-        if (button->control) {
-            delete button->control;
-            button->control = nullptr;
-        }
+    for (TButton* button : form_.Description().Buttons) {
+        delete button->Handle();
+        button->AttachHandle(nullptr);
+    }
     // Only now: the controls drew with the font until they were destroyed.
     if (font_)
         ::DeleteObject(font_);
@@ -169,10 +162,6 @@ void TForm::Window::takeIcons(HICON small, HICON big) {
     }
 }
 
-void TForm::DestroyWindow::operator()(Window* window) const {
-    delete window;
-}
-
 void TForm::BuildWindow() {
     const TFormDescription& d = description_;
     const std::wstring className = windows::toWide(className_);
@@ -185,7 +174,7 @@ void TForm::BuildWindow() {
 
     HFONT font = windows::CreateFontOf(d.Font);
     // Made before the window, so that the window procedure finds it from the first message on.
-    auto window = std::unique_ptr<Window, DestroyWindow>(new Window(*this, font));
+    auto window = std::make_unique<Window>(*this, font);
     HWND handle = ::CreateWindowExW(0, registerFormClass(className, d.Color),
                                     windows::toWide(d.Caption).c_str(), style, left, top,
                                     bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr,
@@ -195,17 +184,8 @@ void TForm::BuildWindow() {
 
     int id = firstControlId;
     // Created in tab order: the dialog manager's Tab follows the order of the children.
-    for (TButton* button : d.Buttons) {
-        const TRect& r = button->BoundsRect;
-        HWND control = ::CreateWindowExW(0, L"BUTTON", windows::toWide(button->Caption).c_str(),
-                                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, r.Left,
-                                         r.Top, r.Width(), r.Height(), handle,
-                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)),
-                                         ::GetModuleHandleW(nullptr), nullptr);
-        ::SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(button));
-        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        button->control = new TButton::Control(control);
-    }
+    for (TButton* button : d.Buttons)
+        windows::CreateButtonControl(*button, handle, id++, font);
     if (!d.Icon.empty())
         window->takeIcons(windows::LoadIconResource(d.Icon), nullptr);
     window_ = std::move(window);
@@ -214,12 +194,12 @@ void TForm::BuildWindow() {
 namespace windows {
 
 void ShowForm(TForm& form, int showCommand) {
-    TForm::Window* window = form.window();
+    TForm::Window* window = form.Handle();
     if (!window || !window->handle())
         return;
     const auto& buttons = form.Description().Buttons;
     HWND first =
-        buttons.empty() || !buttons.front()->control ? nullptr : buttons.front()->control->handle;
+        buttons.empty() || !buttons.front()->Handle() ? nullptr : buttons.front()->Handle()->handle;
     // Remembered before it is shown: activation, now or when a minimised window is restored,
     // gives the focus to the first control.
     window->rememberFocus(first);

@@ -1,6 +1,7 @@
-#include "ScreenPlacement.h"
+#include "DialogPlacement.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEvent>
 #include <QScreen>
 #include <QWidget>
 
@@ -16,6 +17,17 @@ void PlaceOnScreen(QWidget& window, const QWidget* reference, int divisor) {
     const QSize size = window.frameGeometry().size();
     window.move(area.x() + (area.width() - size.width()) / 2,
                 area.y() + (area.height() - size.height()) / divisor);
+}
+
+bool DialogPlacement::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        auto* dialog = static_cast<QWidget*>(watched);
+        if (fixedSize_)
+            dialog->setFixedSize(dialog->size());
+        QWidget* active = QApplication::activeWindow();
+        PlaceOnScreen(*dialog, active ? active : owner_, 3);
+    }
+    return false;
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "Resources.h"
-#include "WindowsControls.h"
+
+#include "Controls.h"
 #include "platform/text/WideText.h"
 
 namespace platform {

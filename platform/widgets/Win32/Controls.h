@@ -55,6 +55,9 @@ void ShowForm(TForm& form, int showCommand);
 // The form whose window this is, or nullptr for a window that is not a form's.
 TForm::Window* FormWindowOf(HWND window);
 
+// Makes the button's control, a child of the form's window with the given id, and attaches it.
+void CreateButtonControl(TButton& button, HWND form, int id, HFONT font);
+
 // The button whose control this is, or nullptr.
 TButton* ButtonOf(HWND control);
 

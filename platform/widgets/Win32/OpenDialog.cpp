@@ -1,8 +1,9 @@
+#include "platform/widgets/OpenDialog.h"
+
+#include "Controls.h"
 #include "DialogFilter.h"
 #include "DialogPlacement.h"
-#include "WindowsControls.h"
 #include "platform/text/WideText.h"
-#include "platform/widgets/OpenDialog.h"
 
 #include <array>
 #include <windows.h>

@@ -1,6 +1,7 @@
 #include "ApplicationTexts.h"
+#include "BackEnd.h"
+#include "Controls.h"
 #include "DisplayChoice.h"
-#include "QtControls.h"
 #include "TerminationSignals.h"
 #include "platform/process/Limits.h"
 
@@ -33,7 +34,7 @@ std::string programName;
 // Qt aborts, core dump and all, when no display can be reached; this says which one failed, and
 // what to do, in one line instead.
 void chooseDisplay(int argc, char** argv) {
-    const TDisplayChoice choice =
+    const DisplayChoice choice =
         ChooseDisplay(ReadDisplaySettings(argc, argv), SystemDisplayProbes());
     if (!choice.problem.empty())
         cannotShowWindow(choice.problem);
@@ -82,12 +83,6 @@ TApplication::TApplication(int& argc, char** argv)
     Application = this;
 }
 
-TApplication::~TApplication() {
-    toolkit_->terminationSignals.reset();
-    forms_.clear();
-    Application = nullptr;
-}
-
 void TApplication::Initialize() {
     if (QFile::exists(applicationIconResource))
         QApplication::setWindowIcon(loadIcon(applicationIconResource));
@@ -101,19 +96,15 @@ void TApplication::SetDesktopEntry(const std::string& desktopFileId) {
     QGuiApplication::setDesktopFileName(QString::fromStdString(desktopFileId));
 }
 
-void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
-    const bool isMainForm = forms_.empty();
-    form->SetMainForm(isMainForm);
-    if (QWidget* window = WidgetOf(*form); window && isMainForm) {
-        // A desktop shows one icon per window and picks the size it needs: the window's own icon
-        // in its caption, the application icon on the larger task switcher and taskbar.
-        QIcon icons = window->windowIcon();
-        const QIcon applicationIcon = QApplication::windowIcon();
-        for (const QSize size : applicationIcon.availableSizes())
-            icons.addPixmap(applicationIcon.pixmap(size));
-        window->setWindowIcon(icons);
-    }
-    forms_.push_back(std::move(form));
+void GiveApplicationIcon(TApplication::Toolkit&, TForm& mainForm) {
+    // A desktop shows one icon per window and picks the size it needs: the window's own icon in
+    // its caption, the application icon on the larger task switcher and taskbar.
+    QWidget* window = WidgetOf(mainForm);
+    QIcon icons = window->windowIcon();
+    const QIcon applicationIcon = QApplication::windowIcon();
+    for (const QSize size : applicationIcon.availableSizes())
+        icons.addPixmap(applicationIcon.pixmap(size));
+    window->setWindowIcon(icons);
 }
 
 int TApplication::Run() {
@@ -126,11 +117,6 @@ int TApplication::Run() {
 
 void TApplication::Terminate() {
     QCoreApplication::exit(0);
-}
-
-void TApplication::ShowException(const std::string& message) {
-    ShowQtMessageBox(QApplication::activeWindow(), QString::fromStdString(ErrorBoxText(message)),
-                     QString::fromStdString(title_), TMessageBoxIcon::Error);
 }
 
 } // namespace platform

@@ -1,4 +1,4 @@
-#include "WindowsControls.h"
+#include "Controls.h"
 #include "platform/text/WideText.h"
 
 #include <cwchar>
@@ -24,7 +24,7 @@ HFONT CreateFontOf(const TFont& font) {
 
 // The process is aware of each monitor's density (its manifest says so), so the screen reports
 // its real one rather than 96 scaled up by the system afterwards.
-TFormMetrics TFormMetrics::OfScreen() {
+FormMetrics FormMetrics::OfScreen() {
     HDC screen = ::GetDC(nullptr);
     const int pixelsPerInch = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
     if (screen)

@@ -1,8 +1,10 @@
-#include "OpenDialogFilter.h"
-#include "QtControls.h"
-#include "QtOpenDialogFilter.h"
-#include "ScreenPlacement.h"
 #include "platform/widgets/OpenDialog.h"
+
+#include "Controls.h"
+#include "DialogFilter.h"
+#include "DialogPlacement.h"
+#include "FileDialogParts.h"
+#include "OpenDialogFilter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,41 +15,14 @@ namespace platform {
 
 namespace {
 
-// Qt names the filter combo box of its own dialog; the dialog keeps no other handle on it.
-QComboBox* filterComboOf(QFileDialog& dialog) {
-    return dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-}
-
-// Centred across the monitor of the active window, with a third of the spare height above.
-class DialogPlacement : public QObject {
-public:
-    DialogPlacement(QWidget* owner, bool fixedSize) : owner_(owner), fixedSize_(fixedSize) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            auto* dialog = static_cast<QWidget*>(watched);
-            if (fixedSize_)
-                dialog->setFixedSize(dialog->size());
-            QWidget* active = QApplication::activeWindow();
-            PlaceOnScreen(*dialog, active ? active : owner_, 3);
-        }
-        return false;
-    }
-
-private:
-    QWidget* owner_;
-    bool fixedSize_;
-};
-
-void prepare(const TOpenDialog& d, QFileDialog& dialog, const std::vector<TFilterEntry>& entries) {
+void prepare(const TOpenDialog& d, QFileDialog& dialog, const std::vector<FilterEntry>& entries) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // The name typed need not exist: opening it then reports the error.
     dialog.setFileMode(QFileDialog::AnyFile);
 
     QStringList qtFilters;
-    for (const TFilterEntry& entry : entries)
+    for (const FilterEntry& entry : entries)
         qtFilters << QStringLiteral("%1 (%2)").arg(
             QString::fromStdString(entry.description).simplified(),
             QtNameMasks(entry.masks).join(u' '));
@@ -57,7 +32,7 @@ void prepare(const TOpenDialog& d, QFileDialog& dialog, const std::vector<TFilte
             d.FilterIndex >= 1 && d.FilterIndex <= qtFilters.size() ? d.FilterIndex : 1;
         dialog.selectNameFilter(qtFilters[index - 1].simplified());
         // Qt shows its own simplified filter strings; the descriptions are shown as written.
-        if (QComboBox* combo = filterComboOf(dialog); combo && combo->count() == qtFilters.size())
+        if (QComboBox* combo = FileTypeComboOf(dialog); combo && combo->count() == qtFilters.size())
             for (int i = 0; i < combo->count(); ++i)
                 combo->setItemText(
                     i, QString::fromStdString(entries[static_cast<std::size_t>(i)].description));
@@ -65,24 +40,17 @@ void prepare(const TOpenDialog& d, QFileDialog& dialog, const std::vector<TFilte
     if (!d.FileName.empty())
         dialog.selectFile(QFile::decodeName(d.FileName.c_str()));
     if (!d.ShowPlacesBar)
-        if (auto* sidebar = dialog.findChild<QWidget*>(QStringLiteral("sidebar")))
-            sidebar->hide();
+        if (QWidget* placesBar = PlacesBarOf(dialog))
+            placesBar->hide();
 }
 
 } // namespace
-
-QStringList QtNameMasks(const std::vector<std::string>& masks) {
-    QStringList result;
-    for (const std::string& mask : masks)
-        result << (mask == "*.*" ? QStringLiteral("*") : QString::fromStdString(mask));
-    return result;
-}
 
 bool TOpenDialog::Execute() {
     const auto* form = dynamic_cast<const TForm*>(Owner());
     QWidget* owner = form ? WidgetOf(*form) : nullptr;
     QFileDialog dialog(QApplication::activeWindow() ? QApplication::activeWindow() : owner);
-    const std::vector<TFilterEntry> entries = ParseFilter(Filter);
+    const std::vector<FilterEntry> entries = ParseFilter(Filter);
     prepare(*this, dialog, entries);
     DialogPlacement placement(owner, !EnableSizing);
     dialog.installEventFilter(&placement);
@@ -95,7 +63,7 @@ bool TOpenDialog::Execute() {
 
     FileName = name.toStdString();
     // Typing a mask into the name field replaces Qt's filter list; the entry then stays as it was.
-    const QComboBox* combo = filterComboOf(dialog);
+    const QComboBox* combo = FileTypeComboOf(dialog);
     if (combo && static_cast<std::size_t>(combo->count()) == entries.size())
         FilterIndex = combo->currentIndex() + 1;
     return true;

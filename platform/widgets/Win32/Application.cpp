@@ -1,5 +1,6 @@
 #include "ApplicationTexts.h"
-#include "WindowsControls.h"
+#include "BackEnd.h"
+#include "Controls.h"
 #include "platform/text/WideText.h"
 
 #include <string>
@@ -62,11 +63,6 @@ TApplication::TApplication(int&, char**)
     Application = this;
 }
 
-TApplication::~TApplication() {
-    forms_.clear();
-    Application = nullptr;
-}
-
 void TApplication::Initialize() {
     toolkit_->applicationIcon = windows::LoadIconResource("MAINICON");
 }
@@ -74,17 +70,14 @@ void TApplication::Initialize() {
 // Windows finds a program's name and icon in the program file itself; there is no desktop entry.
 void TApplication::SetDesktopEntry(const std::string&) {}
 
-void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
-    const bool isMainForm = forms_.empty();
-    form->SetMainForm(isMainForm);
-    // The main window carries the program's taskbar button: the taskbar and the task switcher
-    // show its large icon, the application's; its caption shows its own small one.
-    if (TForm::Window* window = form->window(); window && isMainForm && toolkit_->applicationIcon) {
-        HICON big = ::CopyIcon(toolkit_->applicationIcon);
-        HICON small = form->Description().Icon.empty() ? ::CopyIcon(big) : nullptr;
-        window->takeIcons(small, big);
-    }
-    forms_.push_back(std::move(form));
+// The main window carries the program's taskbar button: the taskbar and the task switcher show
+// its large icon, the application's; its caption shows its own small one.
+void GiveApplicationIcon(TApplication::Toolkit& toolkit, TForm& mainForm) {
+    if (!toolkit.applicationIcon)
+        return;
+    HICON big = ::CopyIcon(toolkit.applicationIcon);
+    HICON small = mainForm.Description().Icon.empty() ? ::CopyIcon(big) : nullptr;
+    mainForm.Handle()->takeIcons(small, big);
 }
 
 int TApplication::Run() {
@@ -104,14 +97,6 @@ int TApplication::Run() {
 
 void TApplication::Terminate() {
     ::PostQuitMessage(0);
-}
-
-void TApplication::ShowException(const std::string& message) {
-    HWND owner = windows::OwnerWindow(MainForm());
-    // Without an owner to disable, the box disables every window of the program itself.
-    const UINT modality = owner ? MB_APPLMODAL : MB_TASKMODAL;
-    ::MessageBoxW(owner, windows::toWide(ErrorBoxText(message)).c_str(),
-                  windows::toWide(title_).c_str(), MB_OK | MB_ICONERROR | modality);
 }
 
 } // namespace platform

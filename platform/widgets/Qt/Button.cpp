@@ -1,4 +1,4 @@
-#include "QtControls.h"
+#include "Controls.h"
 
 #include <QKeyEvent>
 

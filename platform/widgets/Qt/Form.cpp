@@ -1,4 +1,4 @@
-#include "QtControls.h"
+#include "Controls.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -36,7 +36,7 @@ QIcon loadIcon(const QString& path) {
     return icon;
 }
 
-TFormMetrics TFormMetrics::OfScreen() {
+FormMetrics FormMetrics::OfScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return {screen ? qRound(screen->logicalDotsPerInchY()) : 96,
             [](const TFont& font) { return QFontMetrics(QtFont(font)).height(); }};
@@ -50,13 +50,9 @@ void TForm::Window::closeEvent(QCloseEvent* event) {
         Application->Terminate();
 }
 
-void TForm::DestroyWindow::operator()(Window* window) const {
-    delete window;
-}
-
 void TForm::BuildWindow() {
     const TFormDescription& d = description_;
-    std::unique_ptr<Window, DestroyWindow> window(new Window(*this));
+    auto window = std::make_unique<Window>(*this);
     window->setObjectName(QString::fromStdString(Name));
     window->setWindowTitle(QString::fromStdString(d.Caption));
     if (!d.Icon.empty())
@@ -76,10 +72,10 @@ void TForm::BuildWindow() {
         control->setText(QString::fromStdString(button->Caption));
         const TRect& r = button->BoundsRect;
         control->setGeometry(r.Left, r.Top, r.Width(), r.Height());
-        button->control = control;
+        button->AttachHandle(control);
     }
     for (std::size_t i = 1; i < d.Buttons.size(); ++i)
-        QWidget::setTabOrder(d.Buttons[i - 1]->control, d.Buttons[i]->control);
+        QWidget::setTabOrder(WidgetOf(*d.Buttons[i - 1]), WidgetOf(*d.Buttons[i]));
 
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (d.SystemMenu)

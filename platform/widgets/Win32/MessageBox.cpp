@@ -1,6 +1,7 @@
-#include "WindowsControls.h"
-#include "platform/text/WideText.h"
 #include "platform/widgets/MessageBox.h"
+
+#include "Controls.h"
+#include "platform/text/WideText.h"
 
 namespace platform {
 

@@ -5,7 +5,6 @@
 
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Form.h"
-#include "platform/widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -46,10 +45,10 @@ public:
 };
 
 inline QWidget* WidgetOf(const TForm& form) {
-    return form.window();
+    return form.Handle();
 }
 inline QPushButton* WidgetOf(const TButton& button) {
-    return button.control;
+    return button.Handle();
 }
 
 // The font as Qt draws it: where the named family is missing, one of the same line height.
@@ -57,8 +56,5 @@ QFont QtFont(const TFont& font);
 
 // Reads a PNG icon from the resources.
 QIcon loadIcon(const QString& path);
-
-void ShowQtMessageBox(QWidget* owner, const QString& text, const QString& caption,
-                      TMessageBoxIcon icon);
 
 } // namespace platform

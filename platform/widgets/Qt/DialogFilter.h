@@ -1,5 +1,7 @@
 #pragma once
 
+// The Open dialog's filter as Qt's file dialog takes it.
+
 #include <QStringList>
 #include <string>
 #include <vector>
