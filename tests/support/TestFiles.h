@@ -1,14 +1,23 @@
 #pragma once
 
-// What the file-level tests share: a temporary folder of their own, small file helpers, and
-// ways to run a piece of code in another process, as another user when run as root.
+// What the tests share on every system: a temporary folder of their own, small file helpers,
+// the converter run as a user runs it, and the system's texts for the failures both systems
+// have. One implementation per system (Unix/, Windows/); what only one system has is in its
+// SystemTestFiles.h.
 
-#include <functional>
 #include <gtest/gtest.h>
-#include <optional>
 #include <string>
+#include <vector>
 
 namespace testing_support {
+
+#ifdef _WIN32
+inline constexpr char separator = '\\';
+inline constexpr char lineEnd[] = "\r\n"; // what a program's redirected text ends its lines with
+#else
+inline constexpr char separator = '/';
+inline constexpr char lineEnd[] = "\n";
+#endif
 
 // Gives each test a fresh folder, removed with everything in it afterwards.
 class TempDirTest : public ::testing::Test {
@@ -19,36 +28,41 @@ protected:
     // Where the test's folder is made; the system's temporary folder unless a test needs room.
     virtual std::string parentFolder() const;
 
-    // path("memo.pwd") is that name inside the test's folder.
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    // path("memo.pwd") is that name inside the test's folder; "a/b" names take the system's
+    // separator.
+    std::string path(const std::string& name) const;
     const std::string& dir() const { return dir_; }
 
 private:
     std::string dir_;
 };
 
+// A relative name with the system's separator in place of each '/'.
+std::string nativeName(std::string name);
+
 void writeFile(const std::string& path, const std::string& bytes);
 void appendFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool exists(const std::string& path);
-// A Unix socket at path, with nothing listening on it.
-void makeSocket(const std::string& path);
+void makeFolder(const std::string& path);
+void removeFile(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> listFolder(const std::string& dir);
 
-// Whether a separate process can take the lock that the program takes on every file it holds.
-bool lockableByAnotherProcess(const std::string& path);
+// Whether another program could open the file now as the program opens a document: false
+// while the program holds it.
+bool openableByAnotherProgram(const std::string& path);
 
-// Runs body in a child process and hands back the message of the exception it raised, or
-// nothing if it returned normally. With asUnprivileged, the child first becomes user "nobody";
-// the result is empty and reason set when that cannot be done.
-// Turns this process into user "nobody"; false where that cannot be done.
-bool becomeNobody();
+// The failures that both systems report, and the system's own text for each as the program puts
+// it in its messages (no full stop).
+enum class Failure { FileNotFound, FolderNotFound };
+std::string failureText(Failure failure);
 
-struct ChildOutcome {
-    std::optional<std::string> message;
-    std::string skipReason;
+struct ConverterRun {
+    int exitCode = -1;
+    std::string out, err;
 };
-ChildOutcome runInChild(const std::function<void()>& body, bool asUnprivileged = false);
+// Runs the converter in folder with the given arguments and no standard input, and waits for it.
+ConverterRun runConverter(const std::string& folder, const std::vector<std::string>& arguments);
 
 } // namespace testing_support

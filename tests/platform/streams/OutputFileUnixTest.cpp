@@ -1,8 +1,8 @@
-// The output is written aside and takes its name only when committed: the name holds the old
-// file or the new one, never a part, and nothing is ever written through a link or into
-// anything but a regular file.
+// The output on Unix: nothing is ever written through a link or into anything but a regular
+// file, and a replaced file keeps its mode and owner.
 
-#include "TestFiles.h"
+#include "StreamErrors.h"
+#include "SystemTestFiles.h"
 #include "platform/streams/Streams.h"
 
 #include <filesystem>
@@ -18,17 +18,8 @@ using ::testing::Throws;
 
 namespace {
 
-class OutputFileTest : public TempDirTest {
+class OutputFileUnixTest : public TempDirTest {
 protected:
-    std::string createErrorOf(const std::string& name, const TCreateOptions& options = {}) {
-        try {
-            TFileStream stream(path(name), TFileMode::fmCreate, options);
-        } catch (const EFCreateError& error) {
-            return error.Message();
-        }
-        return "(created)";
-    }
-
     // Writes bytes to a new stream over name and commits it.
     void writeAndCommit(const std::string& name, const std::string& bytes,
                         const TCreateOptions& options = {}) {
@@ -45,10 +36,9 @@ protected:
 };
 
 } // namespace
-
 // Each is refused by a look at the name, before anything is opened: a pipe would swallow the
 // output, a device could act on being opened, and a link would lead the output anywhere.
-TEST_F(OutputFileTest, RefusesAnythingButARegularFileAtTheName) {
+TEST_F(OutputFileUnixTest, RefusesAnythingButARegularFileAtTheName) {
     writeFile(path("other"), "someone else's file");
     ASSERT_EQ(::symlink(path("other").c_str(), path("to-other").c_str()), 0);
     ASSERT_EQ(::symlink(path("created-through-it").c_str(), path("dangling").c_str()), 0);
@@ -67,7 +57,7 @@ TEST_F(OutputFileTest, RefusesAnythingButARegularFileAtTheName) {
     const auto before = listFolder(dir());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(createErrorOf(c.name),
+        EXPECT_EQ(createErrorOf(path(c.name)),
                   "Cannot create file \"" + path(c.name) + "\". " + c.reason);
     }
     EXPECT_EQ(readFile(path("other")), "someone else's file");
@@ -75,35 +65,9 @@ TEST_F(OutputFileTest, RefusesAnythingButARegularFileAtTheName) {
     EXPECT_EQ(listFolder(path("folder")), std::vector<std::string>{});
 }
 
-TEST_F(OutputFileTest, ReplacesTheOldFileInOneStepAtCommit) {
-    writeFile(path("out.rtf"), "the old complete output");
-    {
-        TFileStream out(path("out.rtf"), TFileMode::fmCreate);
-        out.WriteBuffer("new", 3);
-        // Until the commit the name holds the old file, locked against another copy's output.
-        EXPECT_EQ(readFile(path("out.rtf")), "the old complete output");
-        EXPECT_FALSE(lockableByAnotherProcess(path("out.rtf")));
-        out.Commit();
-        EXPECT_EQ(readFile(path("out.rtf")), "new");
-    }
-    EXPECT_EQ(listFolder(dir()), std::vector<std::string>{"out.rtf"});
-    EXPECT_TRUE(lockableByAnotherProcess(path("out.rtf")));
-}
-
-TEST_F(OutputFileTest, AnOutputNeverCommittedLeavesNothingBehind) {
-    writeFile(path("old.rtf"), "the old complete output");
-    for (const char* name : {"old.rtf", "new.rtf"}) {
-        SCOPED_TRACE(name);
-        TFileStream out(path(name), TFileMode::fmCreate);
-        out.WriteBuffer(std::string(100000, 'x').data(), 100000);
-    }
-    EXPECT_EQ(readFile(path("old.rtf")), "the old complete output");
-    EXPECT_EQ(listFolder(dir()), std::vector<std::string>{"old.rtf"});
-}
-
 // As cp does: a new file takes the permissions it is given, less the umask; a replaced one
 // keeps its own mode, less set-user and set-group-ID, and its owner where that is allowed.
-TEST_F(OutputFileTest, ANewFileTakesThePermissionsGivenAReplacedOneKeepsItsOwn) {
+TEST_F(OutputFileUnixTest, ANewFileTakesThePermissionsGivenAReplacedOneKeepsItsOwn) {
     const mode_t savedMask = ::umask(022);
     writeAndCommit("private.rtf", "x", {0600});
     writeAndCommit("shared.rtf", "x", {0666});
@@ -124,7 +88,7 @@ TEST_F(OutputFileTest, ANewFileTakesThePermissionsGivenAReplacedOneKeepsItsOwn) 
     EXPECT_EQ(readFile(path("kept.rtf")), "new");
 }
 
-TEST_F(OutputFileTest, AReplacedFileKeepsItsOwnerWhereAllowed) {
+TEST_F(OutputFileUnixTest, AReplacedFileKeepsItsOwnerWhereAllowed) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can give a file to another user";
     writeFile(path("theirs.rtf"), "old");
@@ -136,27 +100,9 @@ TEST_F(OutputFileTest, AReplacedFileKeepsItsOwnerWhereAllowed) {
     EXPECT_EQ(status.st_gid, 65534u);
 }
 
-// Without replacing, an existing file is refused at once, and one that appears while the new
-// file is written is left alone at the commit.
-TEST_F(OutputFileTest, WithoutReplacingAFileThatExistsOrAppearsIsLeftAlone) {
-    writeFile(path("there.rtf"), "was there");
-    EXPECT_EQ(createErrorOf("there.rtf", {0666, false}),
-              "Cannot create file \"" + path("there.rtf") + "\". File exists");
-
-    TFileStream out(path("late.rtf"), TFileMode::fmCreate, {0666, false});
-    out.WriteBuffer("new", 3);
-    writeFile(path("late.rtf"), "appeared meanwhile");
-    EXPECT_THAT([&] { out.Commit(); },
-                Throws<EFCreateError>(Property(
-                    &EFCreateError::Message,
-                    StrEq("Cannot create file \"" + path("late.rtf") + "\". File exists"))));
-    EXPECT_EQ(readFile(path("late.rtf")), "appeared meanwhile");
-    EXPECT_EQ(readFile(path("there.rtf")), "was there");
-}
-
 // Another program put something else at the name while the output was written: the commit
 // must not replace what it never looked at, a symbolic link least of all.
-TEST_F(OutputFileTest, ANameGivenToAnotherFileMeanwhileIsNotReplaced) {
+TEST_F(OutputFileUnixTest, ANameGivenToAnotherFileMeanwhileIsNotReplaced) {
     writeFile(path("out.rtf"), "old");
     writeFile(path("elsewhere"), "not to be touched");
     TFileStream out(path("out.rtf"), TFileMode::fmCreate);

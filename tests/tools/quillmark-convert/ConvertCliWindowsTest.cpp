@@ -1,9 +1,12 @@
-#include "WindowsTestFiles.h"
+// The converter on Windows: names through the wide command line, files other programs hold,
+// and Ctrl+Break.
+
+#include "SystemTestFiles.h"
 
 #include <csignal>
 #include <gmock/gmock.h>
 
-using namespace windows_testing;
+using namespace testing_support;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -11,64 +14,15 @@ namespace {
 
 class WindowsConvertCliTest : public TempDirTest {
 protected:
-    // Runs the converter in the test's folder with arguments given as UTF-8, each quoted.
+    // Runs the converter in the test's folder with arguments given as UTF-8.
     ProgramRun convert(const std::vector<std::string>& arguments) {
-        std::wstring line = L"\"" + besideThisProgram(L"quillmark-convert.exe") + L"\"";
+        std::wstring line = quotedArgument(besideThisProgram(L"quillmark-convert.exe"));
         for (const std::string& argument : arguments)
-            line += L" \"" + wide(argument) + L"\"";
-        if (!::SetCurrentDirectoryW(wide(dir()).c_str()))
-            ADD_FAILURE() << "cannot enter " << dir();
-        ProgramRun run = runProgram(line);
-        ::SetCurrentDirectoryW(L"C:\\");
-        return run;
+            line += L" " + quotedArgument(wide(argument));
+        return runProgram(line, dir());
     }
     const std::string pwd = "{\\pwd";
 };
-
-// Redirected, its text is UTF-8 with Windows' line ends.
-TEST_F(WindowsConvertCliTest, ExitStatusAndMessages) {
-    writeFile(path("good.pwd"), pwd + "body");
-    writeFile(path("plain.txt"), "hello");
-    struct Case {
-        std::vector<std::string> arguments;
-        DWORD status;
-        std::string out, err;
-    };
-    const std::string tryHelp = "Try 'quillmark-convert --help' for more information.\r\n";
-    const Case cases[] = {
-        {{}, 2, "", "quillmark-convert: missing file operand\r\n" + tryHelp},
-        {{"--output-dir="},
-         2,
-         "",
-         "quillmark-convert: the output folder must not be empty\r\n" + tryHelp},
-        {{"--version"}, 0, "quillmark-convert " QUILLMARK_VERSION "\r\n", ""},
-        {{"good.pwd"}, 0, "", ""},
-        {{"missing.pwd", "good.pwd"},
-         1,
-         "",
-         "quillmark-convert: Cannot open file \"" + path("missing.pwd") + "\". " +
-             systemText(ERROR_FILE_NOT_FOUND) + "\r\n"},
-        {{"plain.txt"},
-         1,
-         "",
-         "quillmark-convert: plain.txt: This file is not \"Pocket PC Word\" format!\r\n"},
-        {{"-d", "no such folder", "good.pwd"},
-         1,
-         "",
-         "quillmark-convert: output folder 'no such folder': " + systemText(ERROR_FILE_NOT_FOUND) +
-             "\r\n"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.arguments));
-        ::DeleteFileW(wide(path("good.pwd.rtf")).c_str());
-        const ProgramRun run = convert(c.arguments);
-        EXPECT_EQ(run.exitCode, c.status);
-        EXPECT_EQ(run.out, c.out);
-        EXPECT_EQ(run.err, c.err);
-        const bool converted = c.status != 2 && c.arguments.back() == "good.pwd";
-        EXPECT_EQ(exists(path("good.pwd.rtf")), converted && c.arguments[0] != "-d");
-        EXPECT_FALSE(exists(path("plain.txt.rtf")));
-    }
-}
 
 // Names reach it whole through the wide command line, and its messages carry them as UTF-8.
 TEST_F(WindowsConvertCliTest, NamesBeyondAscii) {
@@ -95,35 +49,6 @@ TEST_F(WindowsConvertCliTest, FilesHeldByAnotherProgramAreLeftAlone) {
                            sharingViolation + "\r\nquillmark-convert: Cannot create file \"" +
                            path("source.pwd.rtf") + "\". " + sharingViolation + "\r\n");
     EXPECT_THAT(listFolder(dir()), ElementsAre("held.pwd", "source.pwd", "source.pwd.rtf"));
-}
-
-TEST_F(WindowsConvertCliTest, NoClobberKeepsAnExistingOutput) {
-    writeFile(path("a.pwd"), pwd + "new");
-    writeFile(path("a.pwd.rtf"), "old output");
-    const ProgramRun run = convert({"-n", "a.pwd"});
-    EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_EQ(run.err, "quillmark-convert: not overwriting 'a.pwd.rtf'\r\n");
-    EXPECT_EQ(readFile(path("a.pwd.rtf")), "old output");
-}
-
-// Into one output folder, a second document of the same name must not replace what the first
-// has just made: that takes telling files apart by their identity on Windows too.
-TEST_F(WindowsConvertCliTest, OneOutputFolderNeverLosesAJustMadeOutput) {
-    for (const char* folder : {"archive", "archive2", "out"})
-        ASSERT_TRUE(::CreateDirectoryW(wide(path(folder)).c_str(), nullptr));
-    writeFile(path("archive\\a.pwd"), pwd + " first a}");
-    writeFile(path("archive2\\a.pwd"), pwd + " second a}");
-    writeFile(path("out\\b.pwd.rtf"), "an older output");
-    writeFile(path("archive\\b.pwd"), pwd + " b}");
-    const ProgramRun run =
-        convert({"-d", "out", "archive\\a.pwd", "archive\\b.pwd", "archive2\\a.pwd"});
-    EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_EQ(run.err, "quillmark-convert: 'archive2\\a.pwd': will not overwrite just-created "
-                       "'out\\a.pwd.rtf'\r\n");
-    EXPECT_EQ(readFile(path("out\\a.pwd.rtf")), "{\\rtf first a}");
-    EXPECT_EQ(readFile(path("out\\b.pwd.rtf")), "{\\rtf b}");
-    EXPECT_EQ(convert({"-d", "out", "archive\\b.pwd", "archive\\b.pwd"}).exitCode, 0u)
-        << "the same document twice is no clash";
 }
 
 // Ctrl+Break ends it the careful way: the file under way is not published, the old output

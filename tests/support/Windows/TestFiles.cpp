@@ -1,11 +1,11 @@
-#include "WindowsTestFiles.h"
+#include "SystemTestFiles.h"
 
 #include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
 
-namespace windows_testing {
+namespace testing_support {
 namespace {
 
 struct Handle {
@@ -70,26 +70,61 @@ std::wstring longPath(const std::string& path) {
     return L"\\\\?\\" + wide(fullPath(path));
 }
 
-void TempDirTest::SetUp() {
+std::string TempDirTest::parentFolder() const {
     wchar_t temp[MAX_PATH + 1];
-    ::GetTempPathW(MAX_PATH + 1, temp);
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, temp);
+    return utf8({temp, length > 0 ? length - 1 : 0}); // without its final separator
+}
+
+void TempDirTest::SetUp() {
     std::mt19937_64 random{std::random_device{}()};
-    dir_ = utf8(temp) + "quillmark-test-" + std::to_string(random() % 1'000'000'000);
+    dir_ = parentFolder() + "\\quillmark-test-" + std::to_string(random() % 1'000'000'000);
     ASSERT_TRUE(::CreateDirectoryW(wide(dir_).c_str(), nullptr)) << dir_;
+}
+
+std::string TempDirTest::path(const std::string& name) const {
+    return dir_ + "\\" + nativeName(name);
+}
+
+std::string nativeName(std::string name) {
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
 }
 
 void TempDirTest::TearDown() {
     removeTree(longPath(dir_));
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
-    Handle file(::CreateFileW(longPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+namespace {
+
+void writeFileAs(const std::string& path, const std::string& bytes, DWORD access,
+                 DWORD disposition) {
+    Handle file(::CreateFileW(longPath(path).c_str(), access, 0, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_NE(file.value, INVALID_HANDLE_VALUE) << path << ": " << systemText(::GetLastError());
     DWORD written = 0;
     ASSERT_TRUE(
         ::WriteFile(file.value, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
     ASSERT_EQ(written, bytes.size());
+}
+
+} // namespace
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    writeFileAs(path, bytes, GENERIC_WRITE, CREATE_ALWAYS);
+}
+
+void appendFile(const std::string& path, const std::string& bytes) {
+    writeFileAs(path, bytes, FILE_APPEND_DATA, OPEN_ALWAYS);
+}
+
+void makeFolder(const std::string& path) {
+    ASSERT_TRUE(::CreateDirectoryW(longPath(path).c_str(), nullptr))
+        << path << ": " << systemText(::GetLastError());
+}
+
+void removeFile(const std::string& path) {
+    ::DeleteFileW(longPath(path).c_str());
 }
 
 std::string readFile(const std::string& path) {
@@ -129,6 +164,21 @@ DWORD tryOpen(const std::string& path, DWORD access, DWORD sharing) {
     return file.value == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
 }
 
+// The program holds a document open to no one else; handles of this process count too.
+bool openableByAnotherProgram(const std::string& path) {
+    return tryOpen(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) == 0;
+}
+
+std::string failureText(Failure failure) {
+    switch (failure) {
+    case Failure::FileNotFound:
+        return systemText(ERROR_FILE_NOT_FOUND);
+    case Failure::FolderNotFound:
+        return systemText(ERROR_PATH_NOT_FOUND);
+    }
+    return {};
+}
+
 std::string systemText(DWORD code) {
     wchar_t text[1024] = L"";
     ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
@@ -153,7 +203,7 @@ std::wstring besideThisProgram(const std::wstring& name) {
     return folder.substr(0, folder.find_last_of(L'\\') + 1) + name;
 }
 
-ProgramRun runProgram(const std::wstring& commandLine) {
+ProgramRun runProgram(const std::wstring& commandLine, const std::string& folder) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     wchar_t temp[MAX_PATH + 1], outName[MAX_PATH + 1], errName[MAX_PATH + 1];
     ::GetTempPathW(MAX_PATH + 1, temp);
@@ -174,8 +224,9 @@ ProgramRun runProgram(const std::wstring& commandLine) {
     PROCESS_INFORMATION process{};
     std::wstring line = commandLine;
     ProgramRun run;
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                          &startup, &process)) {
+    const std::wstring startIn = wide(folder);
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                          folder.empty() ? nullptr : startIn.c_str(), &startup, &process)) {
         ADD_FAILURE() << "cannot start " << utf8(commandLine) << ": "
                       << systemText(::GetLastError());
         return run;
@@ -226,4 +277,29 @@ HeldByAnotherProgram::~HeldByAnotherProgram() {
     ::CloseHandle(process_.hProcess);
 }
 
-} // namespace windows_testing
+// As the C runtime splits a command line: quoted, with the backslashes before a quote doubled.
+std::wstring quotedArgument(const std::wstring& argument) {
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
+
+ConverterRun runConverter(const std::string& folder, const std::vector<std::string>& arguments) {
+    std::wstring line = quotedArgument(besideThisProgram(L"quillmark-convert.exe"));
+    for (const std::string& argument : arguments)
+        line += L" " + quotedArgument(wide(argument));
+    const ProgramRun run = runProgram(line, folder);
+    return {static_cast<int>(run.exitCode), run.out, run.err};
+}
+
+} // namespace testing_support

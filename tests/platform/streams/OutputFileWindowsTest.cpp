@@ -1,11 +1,11 @@
 #include "SourceOperations.h"
-#include "WindowsTestFiles.h"
+#include "SystemTestFiles.h"
 
 #include <gmock/gmock.h>
 #include <memory>
 #include <stdexcept>
 
-using namespace windows_testing;
+using namespace testing_support;
 using platform::EFCreateError;
 using platform::TCreateOptions;
 using platform::TFileMode;
@@ -18,51 +18,6 @@ namespace {
 const DWORD everySharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 class WindowsOutputTest : public TempDirTest {};
-
-// The old output stays whole and in its place until the new one is complete, and no other
-// program can open it meanwhile; then the new one takes its name in one step.
-TEST_F(WindowsOutputTest, AnExistingOutputIsHeldAndReplacedAtTheCommit) {
-    const std::string output = path("memo.pwd.rtf");
-    writeFile(output, "old output");
-    TFileStream stream(output, TFileMode::fmCreate);
-    stream.WriteBuffer("{\\rtfnew", 8);
-    EXPECT_EQ(tryOpen(output, GENERIC_READ, everySharing), DWORD{ERROR_SHARING_VIOLATION});
-    stream.Commit();
-    EXPECT_EQ(readFile(output), "{\\rtfnew");
-    EXPECT_THAT(listFolder(dir()), ElementsAre("memo.pwd.rtf"));
-}
-
-TEST_F(WindowsOutputTest, TheOldOutputStaysWhenTheNewOneIsNotFinished) {
-    const std::string output = path("memo.pwd.rtf");
-    writeFile(output, "old output");
-    {
-        TFileStream stream(output, TFileMode::fmCreate);
-        stream.WriteBuffer("{\\rtfpart", 9);
-    }
-    EXPECT_EQ(readFile(output), "old output");
-    EXPECT_THAT(listFolder(dir()), ElementsAre("memo.pwd.rtf"));
-    {
-        TFileStream stream(path("new.rtf"), TFileMode::fmCreate);
-        stream.WriteBuffer("{\\rtfpart", 9);
-    }
-    EXPECT_THAT(listFolder(dir()), ElementsAre("memo.pwd.rtf"));
-}
-
-// A conversion stopped part way (by Ctrl+C, say, through the pass observer) keeps the old
-// output and the held source.
-TEST_F(WindowsOutputTest, AStoppedConversionKeepsTheOldOutput) {
-    const std::string source = path("memo.pwd");
-    writeFile(source, "{\\pwd" + std::string(200'000, 'b'));
-    writeFile(source + ".rtf", "old output");
-    Unit1::TSourceOperations operations;
-    operations.Open(source);
-    Unit1::TConvertOptions options;
-    options.AfterPass = [](std::int64_t) { throw std::runtime_error("stopped"); };
-    EXPECT_THROW(operations.Convert([](const std::string&) {}, options), std::runtime_error);
-    EXPECT_EQ(readFile(source + ".rtf"), "old output");
-    EXPECT_TRUE(operations.HoldsSource());
-    EXPECT_THAT(listFolder(dir()), ElementsAre("memo.pwd", "memo.pwd.rtf"));
-}
 
 TEST_F(WindowsOutputTest, OutputsThatCannotBeWrittenAreRefusedUntouched) {
     const std::string readOnly = path("read-only.rtf");
@@ -92,23 +47,6 @@ TEST_F(WindowsOutputTest, OutputsThatCannotBeWrittenAreRefusedUntouched) {
     ::SetFileAttributesW(wide(readOnly).c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(readFile(readOnly), "kept");
     EXPECT_THAT(listFolder(dir()), ElementsAre("folder.rtf", "held.rtf", "read-only.rtf"));
-}
-
-// Without replacing, neither an output that is there nor one that appears while the new one is
-// written is touched.
-TEST_F(WindowsOutputTest, WithoutReplacingNoOtherFileIsTouched) {
-    const std::string output = path("memo.pwd.rtf");
-    writeFile(output, "there before");
-    EXPECT_THROW(TFileStream(output, TFileMode::fmCreate, TCreateOptions{0666, false}),
-                 EFCreateError);
-    EXPECT_EQ(readFile(output), "there before");
-
-    const std::string late = path("late.rtf");
-    TFileStream stream(late, TFileMode::fmCreate, TCreateOptions{0666, false});
-    stream.WriteBuffer("{\\rtfmine", 9);
-    writeFile(late, "another program's");
-    EXPECT_THROW(stream.Commit(), EFCreateError);
-    EXPECT_EQ(readFile(late), "another program's");
 }
 
 // The held old output may still be renamed by another program; a file then put at its name is

@@ -1,9 +1,9 @@
 #include "SourceOperations.h"
-#include "WindowsTestFiles.h"
+#include "SystemTestFiles.h"
 
 #include <gmock/gmock.h>
 
-using namespace windows_testing;
+using namespace testing_support;
 using platform::EFCreateError;
 using platform::EFOpenError;
 using platform::TFileMode;

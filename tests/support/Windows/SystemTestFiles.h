@@ -1,39 +1,22 @@
 #pragma once
 
-// What the Windows tests share: a temporary folder of their own, file helpers that take UTF-8
-// names and long paths, the system's own error texts, and other programs to run and hold files.
+// What only the Windows tests need: UTF-16 and long paths, the system's own error texts, and
+// other programs to run and to hold files.
+
+#include "TestFiles.h"
 
 #include <cstdint>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 #include <windows.h>
 
-namespace windows_testing {
+namespace testing_support {
 
 std::wstring wide(const std::string& text);
 std::string utf8(const std::wstring& text);
 // A UTF-8 name in the \\?\ form, so that no helper is bound by the 260-character limit.
 std::wstring longPath(const std::string& path);
 
-// Gives each test a fresh folder, removed with everything in it afterwards.
-class TempDirTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    std::string path(const std::string& name) const { return dir_ + "\\" + name; }
-    const std::string& dir() const { return dir_; }
-
-private:
-    std::string dir_;
-};
-
-void writeFile(const std::string& path, const std::string& bytes);
-std::string readFile(const std::string& path);
-bool exists(const std::string& path);
-// The names in a folder, sorted, as UTF-8.
-std::vector<std::string> listFolder(const std::string& dir);
 // Opens path with the given sharing and returns the error, or 0 when it could be opened.
 DWORD tryOpen(const std::string& path, DWORD access, DWORD sharing);
 
@@ -49,9 +32,11 @@ struct ProgramRun {
     DWORD exitCode = 0;
     std::string out, err;
 };
-// Runs a command line with its standard output and error in files and no standard input, and
-// waits for it (at most a minute).
-ProgramRun runProgram(const std::wstring& commandLine);
+// Runs a command line with its standard output and error in files and no standard input, in
+// folder when one is given, and waits for it (at most a minute).
+ProgramRun runProgram(const std::wstring& commandLine, const std::string& folder = {});
+// An argument as a command line carries it, whatever quotes and backslashes it holds.
+std::wstring quotedArgument(const std::wstring& argument);
 
 // Another program holding a file with no sharing until this object goes.
 class HeldByAnotherProgram {
@@ -65,4 +50,4 @@ private:
     PROCESS_INFORMATION process_{};
 };
 
-} // namespace windows_testing
+} // namespace testing_support

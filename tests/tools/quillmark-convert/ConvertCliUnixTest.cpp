@@ -1,6 +1,7 @@
-// The converter as a user runs it: the real program in its own process, in the test's folder.
+// The converter on Unix, in its own process in the test's folder: links, pipes, modes, users,
+// limits, signals, file systems with quirks, and the progress line on a terminal.
 
-#include "TestFiles.h"
+#include "SystemTestFiles.h"
 
 #include <algorithm>
 #include <csignal>
@@ -74,7 +75,7 @@ struct How {
     }
 };
 
-class ConvertCliTest : public TempDirTest {
+class ConvertCliUnixTest : public TempDirTest {
 protected:
     struct Run {
         int exitCode = -1; // -1 when ended by a signal
@@ -192,75 +193,8 @@ bool waitFor(const std::function<bool()>& done, int seconds) {
 }
 
 } // namespace
-
-TEST_F(ConvertCliTest, ConvertsEveryFileAndReportsEachFailureOnItsOwnLine) {
-    writeFile(path("a.pwd"), "{\\pwd a}");
-    writeFile(path("upper.pwd"), "{\\PWD}");
-    writeFile(path("short.pwd"), "{\\p");
-    writeFile(path("-dash.pwd"), "{\\pwd dash}");
-    writeFile(path("z.pwd"), "{\\pwd z}");
-
-    EXPECT_EQ(run({"a.pwd", "--", "-dash.pwd"}).exitCode, 0);
-    EXPECT_EQ(readFile(path("-dash.pwd.rtf")), "{\\rtf dash}");
-
-    // A file that failed is let go at once: listed again, it fails the same way.
-    Run failed = run({"upper.pwd", "missing.pwd", "short.pwd", "z.pwd", "short.pwd"});
-    EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_EQ(failed.err, "quillmark-convert: upper.pwd: This file is not \"Pocket PC Word\" "
-                          "format!\n"
-                          "quillmark-convert: Cannot open file \"" +
-                              path("missing.pwd") +
-                              "\". No such file or directory\n"
-                              "quillmark-convert: short.pwd: Stream read error\n"
-                              "quillmark-convert: short.pwd: Stream read error\n");
-    EXPECT_EQ(readFile(path("a.pwd.rtf")), "{\\rtf a}");
-    EXPECT_EQ(readFile(path("z.pwd.rtf")), "{\\rtf z}");
-    EXPECT_FALSE(exists(path("upper.pwd.rtf")));
-}
-
-TEST_F(ConvertCliTest, NoClobberSkipsExistingOutputs) {
-    writeFile(path("a.pwd"), "{\\pwd new}");
-    writeFile(path("a.pwd.rtf"), "kept");
-    Run skipped = run({"-n", "a.pwd"});
-    EXPECT_EQ(skipped.exitCode, 0);
-    EXPECT_EQ(skipped.err, "quillmark-convert: not overwriting 'a.pwd.rtf'\n");
-    Run quiet = run({"--no-clobber", "--quiet", "a.pwd"});
-    EXPECT_EQ(quiet.exitCode, 0);
-    EXPECT_EQ(quiet.err, "");
-    EXPECT_EQ(readFile(path("a.pwd.rtf")), "kept");
-}
-
-TEST_F(ConvertCliTest, UsageErrorsExitWithTwoAndHelpAndVersionWithZero) {
-    struct Case {
-        std::vector<std::string> arguments;
-        int exitCode;
-        // How standard error ends after a usage error, or standard output begins otherwise; the
-        // other stream stays empty.
-        std::string shown;
-    } cases[] = {
-        {{}, 2, "Try 'quillmark-convert --help' for more information.\n"},
-        {{"--bogus", "a.pwd"}, 2, "Try 'quillmark-convert --help' for more information.\n"},
-        {{"-d", "", "a.pwd"}, 2, "Try 'quillmark-convert --help' for more information.\n"},
-        {{"--help"}, 0, "Usage: quillmark-convert [OPTION]... FILE...\n"},
-        {{"--version"}, 0, "quillmark-convert " QUILLMARK_VERSION "\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments.empty() ? "(no arguments)" : c.arguments[0]);
-        Run result = run(c.arguments);
-        EXPECT_EQ(result.exitCode, c.exitCode);
-        if (c.exitCode == 0) {
-            EXPECT_TRUE(result.out.starts_with(c.shown)) << result.out;
-            EXPECT_EQ(result.err, "");
-        } else {
-            EXPECT_EQ(result.out, "");
-            EXPECT_TRUE(result.err.ends_with(c.shown)) << result.err;
-        }
-    }
-    EXPECT_EQ(listFolder(dir()), std::vector<std::string>{});
-}
-
 // Text that cannot reach standard output is a failure, not lost in silence.
-TEST_F(ConvertCliTest, AFullStandardOutputFails) {
+TEST_F(ConvertCliUnixTest, AFullStandardOutputFails) {
     for (const char* option : {"--version", "--help"}) {
         SCOPED_TRACE(option);
         Run result = run({option}, How().writingTo("/dev/full"));
@@ -271,7 +205,7 @@ TEST_F(ConvertCliTest, AFullStandardOutputFails) {
 
 // Each is refused, the run says why on one line and exits 1, and what the name led to is
 // untouched.
-TEST_F(ConvertCliTest, OutputsThatMustNotBeWrittenAreRefused) {
+TEST_F(ConvertCliUnixTest, OutputsThatMustNotBeWrittenAreRefused) {
     std::filesystem::permissions(dir(), std::filesystem::perms(0777));
     writeFile(path("other"), "someone else's file");
     const bool root = ::geteuid() == 0;
@@ -330,7 +264,7 @@ TEST_F(ConvertCliTest, OutputsThatMustNotBeWrittenAreRefused) {
 
 // A name can neither drive the terminal nor forge a line: control bytes and invalid UTF-8 are
 // shown as escapes, as the GNU tools show them.
-TEST_F(ConvertCliTest, NamesAreQuotedSoThatEachFailureKeepsToOneLine) {
+TEST_F(ConvertCliUnixTest, NamesAreQuotedSoThatEachFailureKeepsToOneLine) {
     writeFile(path("bad\nname.pwd"), "plain text");
     writeFile(path("my memo.pwd"), "plain text");
     writeFile(path("caf\xc3\xa9.pwd"), "plain text");
@@ -347,36 +281,8 @@ TEST_F(ConvertCliTest, NamesAreQuotedSoThatEachFailureKeepsToOneLine) {
                               "Word\" format!\n");
 }
 
-// Documents on read-only media are converted into another folder; two documents of the same
-// name never overwrite each other's output there.
-TEST_F(ConvertCliTest, OutputDirTakesEveryOutputAndNeverOverwritesAJustCreatedOne) {
-    for (const char* folder : {"archive", "archive2", "out"})
-        std::filesystem::create_directory(path(folder));
-    writeFile(path("archive/a.pwd"), "{\\pwd first a}");
-    writeFile(path("archive/b.pwd"), "{\\pwd b}");
-    writeFile(path("archive2/a.pwd"), "{\\pwd second a}");
-    writeFile(path("out/b.pwd.rtf"), "an older output");
-
-    Run result = run({"-d", "out", "archive/a.pwd", "archive/b.pwd", "archive2/a.pwd"});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "quillmark-convert: archive2/a.pwd: will not overwrite just-created "
-                          "'out/a.pwd.rtf'\n");
-    EXPECT_EQ(readFile(path("out/a.pwd.rtf")), "{\\rtf first a}");
-    EXPECT_EQ(readFile(path("out/b.pwd.rtf")), "{\\rtf b}");
-    EXPECT_EQ(listFolder(path("archive")), (std::vector<std::string>{"a.pwd", "b.pwd"}));
-    EXPECT_EQ(listFolder(path("out")), (std::vector<std::string>{"a.pwd.rtf", "b.pwd.rtf"}));
-
-    // The same document twice is no clash.
-    EXPECT_EQ(run({"--output-dir=out/", "archive/b.pwd", "archive/b.pwd"}).exitCode, 0);
-
-    Run missing = run({"--output-dir=nowhere", "archive/a.pwd"});
-    EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err,
-              "quillmark-convert: output folder 'nowhere': No such file or directory\n");
-}
-
 // SIGXFSZ is left at its default here, which would kill a program that did not ignore it.
-TEST_F(ConvertCliTest, AFileSizeLimitIsAWriteErrorThatKeepsTheOldOutput) {
+TEST_F(ConvertCliUnixTest, AFileSizeLimitIsAWriteErrorThatKeepsTheOldOutput) {
     writeFile(path("memo.pwd"), "{\\pwd" + std::string(300000, 'x'));
     writeFile(path("memo.pwd.rtf"), "the old complete output");
     writeFile(path("next.pwd"), "{\\pwd next}");
@@ -391,7 +297,7 @@ TEST_F(ConvertCliTest, AFileSizeLimitIsAWriteErrorThatKeepsTheOldOutput) {
 
 // Stopped part way through a large document, by any signal, the old output is as it was, the
 // folder holds nothing new, and no further file is begun.
-TEST_F(ConvertCliTest, AnInterruptedConversionKeepsTheOldOutputAndLeavesNothing) {
+TEST_F(ConvertCliUnixTest, AnInterruptedConversionKeepsTheOldOutputAndLeavesNothing) {
     makeSparseDocument(path("big.pwd"), std::int64_t{4} << 30);
     writeFile(path("big.pwd.rtf"), "the old complete output");
     writeFile(path("next.pwd"), "{\\pwd next}");
@@ -417,7 +323,7 @@ TEST_F(ConvertCliTest, AnInterruptedConversionKeepsTheOldOutputAndLeavesNothing)
 
 // Each file waiting for its group's commit holds its new output and its old one open: where
 // few files may be open, the groups are smaller, and every file is still converted.
-TEST_F(ConvertCliTest, AFewOpenFilesAllowedMakeSmallerGroupsNotFailures) {
+TEST_F(ConvertCliUnixTest, AFewOpenFilesAllowedMakeSmallerGroupsNotFailures) {
     std::vector<std::string> files;
     for (int i = 0; i < 300; ++i) {
         files.push_back("doc" + std::to_string(i) + ".pwd");
@@ -433,7 +339,7 @@ TEST_F(ConvertCliTest, AFewOpenFilesAllowedMakeSmallerGroupsNotFailures) {
 
 // The small files before a large document are finished, on the disk, before its copy begins:
 // stopping that copy costs them nothing.
-TEST_F(ConvertCliTest, FilesBeforeAnInterruptedLargeDocumentStayConverted) {
+TEST_F(ConvertCliUnixTest, FilesBeforeAnInterruptedLargeDocumentStayConverted) {
     writeFile(path("first.pwd"), "{\\pwd first}");
     writeFile(path("first.pwd.rtf"), "the old first output");
     writeFile(path("second.pwd"), "{\\pwd second}");
@@ -454,7 +360,7 @@ TEST_F(ConvertCliTest, FilesBeforeAnInterruptedLargeDocumentStayConverted) {
 
 // Where a file system lacks a call, the fallback keeps every rule; where it reports a failed
 // write only at the close, that fails the conversion.
-TEST_F(ConvertCliTest, FileSystemQuirksKeepEveryRule) {
+TEST_F(ConvertCliUnixTest, FileSystemQuirksKeepEveryRule) {
     const char* fat = "no-unnamed-files,no-exchange,no-no-replace-rename,no-hard-links";
     const std::string writeFailedAtClose =
         "quillmark-convert: memo.pwd: Stream write error (Input/output error)\n";
@@ -516,7 +422,7 @@ TEST_F(ConvertCliTest, FileSystemQuirksKeepEveryRule) {
 
 // A file whose data the disk cannot write back fails alone, as a write error, before it takes
 // its name: its old output stays, and the files committed with it are converted.
-TEST_F(ConvertCliTest, AFileTheDiskCannotWriteBackFailsAloneAndKeepsItsOldOutput) {
+TEST_F(ConvertCliUnixTest, AFileTheDiskCannotWriteBackFailsAloneAndKeepsItsOldOutput) {
     const std::string failed =
         "quillmark-convert: bad.pwd: Stream write error (Input/output error)\n";
     struct Case {
@@ -560,7 +466,7 @@ TEST_F(ConvertCliTest, AFileTheDiskCannotWriteBackFailsAloneAndKeepsItsOldOutput
 
 // On a terminal the progress line is drawn by a thread of its own; where none can be started
 // (the user's process limit reached), the files are still converted, only without the line.
-TEST_F(ConvertCliTest, WithoutAThreadForTheProgressLineTheFilesAreStillConverted) {
+TEST_F(ConvertCliUnixTest, WithoutAThreadForTheProgressLineTheFilesAreStillConverted) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root, to run the converter as nobody with no processes to spare";
     std::filesystem::permissions(dir(), std::filesystem::perms(0777));
@@ -596,7 +502,7 @@ TEST_F(ConvertCliTest, WithoutAThreadForTheProgressLineTheFilesAreStillConverted
 
 // The progress line names the file as every report does, quoted, so that a name cannot drive
 // the terminal; and it is cleared when the conversion ends.
-TEST_F(ConvertCliTest, TheProgressLineQuotesTheName) {
+TEST_F(ConvertCliUnixTest, TheProgressLineQuotesTheName) {
     const std::string name = "big\033[31m.pwd";
     makeSparseDocument(path(name), std::int64_t{64} << 30); // far more than a second's copy
     int terminal = -1;

@@ -1,5 +1,8 @@
+// File streams: what only Unix has (pipes, sockets, devices, links, locks, signals, limits).
+
 #include "FileIO.h"
-#include "TestFiles.h"
+#include "StreamErrors.h"
+#include "SystemTestFiles.h"
 #include "platform/process/Limits.h"
 #include "platform/streams/Streams.h"
 
@@ -21,31 +24,13 @@ using ::testing::Throws;
 
 namespace {
 
-class FileStreamTest : public TempDirTest {};
-
-std::string openErrorOf(const std::string& path) {
-    try {
-        TFileStream stream(path, TFileMode::fmOpenRead);
-    } catch (const EFOpenError& error) {
-        return error.Message();
-    }
-    return "(opened)";
-}
-
-std::string createErrorOf(const std::string& path) {
-    try {
-        TFileStream stream(path, TFileMode::fmCreate);
-    } catch (const EFCreateError& error) {
-        return error.Message();
-    }
-    return "(created)";
-}
+class FileStreamUnixTest : public TempDirTest {};
 
 } // namespace
 
 // Anything that is not a regular file is refused at once, and a pipe with no writer must not
 // block the open.
-TEST_F(FileStreamTest, OpenRefusesWhatIsNotARegularFile) {
+TEST_F(FileStreamUnixTest, OpenRefusesWhatIsNotARegularFile) {
     std::filesystem::create_directory(path("folder"));
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
     makeSocket(path("socket"));
@@ -65,7 +50,7 @@ TEST_F(FileStreamTest, OpenRefusesWhatIsNotARegularFile) {
     }
 }
 
-TEST_F(FileStreamTest, CreateReportsFoldersAndMissingFolders) {
+TEST_F(FileStreamUnixTest, CreateReportsFoldersAndMissingFolders) {
     std::filesystem::create_directory(path("folder"));
     EXPECT_EQ(createErrorOf(path("folder")),
               "Cannot create file \"" + path("folder") + "\". Is a directory");
@@ -76,7 +61,7 @@ TEST_F(FileStreamTest, CreateReportsFoldersAndMissingFolders) {
 
 // The name in a message is absolute, with "." and ".." resolved by the text, not by following
 // symlinks.
-TEST_F(FileStreamTest, MessagesNameTheFullPath) {
+TEST_F(FileStreamUnixTest, MessagesNameTheFullPath) {
     std::filesystem::create_directory(path("sub"));
     std::filesystem::create_directory_symlink(path("sub"), path("link"));
     auto saved = std::filesystem::current_path();
@@ -97,38 +82,9 @@ TEST_F(FileStreamTest, MessagesNameTheFullPath) {
     std::filesystem::current_path(saved);
 }
 
-namespace {
-
-class TextCategory : public std::error_category {
-public:
-    const char* name() const noexcept override { return "text"; }
-    std::string message(int) const override { return text; }
-    std::string text;
-};
-
-} // namespace
-
-TEST(DescribeError, DropsTrailingSpacesControlCharactersAndFullStops) {
-    struct Case {
-        std::string raw, trimmed;
-    } cases[] = {
-        {"Access is denied.\r\n", "Access is denied"},
-        {"Ends well", "Ends well"},
-        {"Dots... . \t", "Dots"},
-        {"Keeps! (this)", "Keeps! (this)"},
-        {" .\n", ""},
-    };
-    TextCategory category;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.raw);
-        category.text = c.raw;
-        EXPECT_EQ(io::describeError({1, category}), c.trimmed);
-    }
-}
-
 // A file held by one stream can be neither opened nor created again, under any of its names,
 // and a refused create leaves its bytes alone.
-TEST_F(FileStreamTest, HeldFileCannotBeOpenedOrCreatedAgain) {
+TEST_F(FileStreamUnixTest, HeldFileCannotBeOpenedOrCreatedAgain) {
     writeFile(path("memo.pwd"), "{\\pwd body}");
     ASSERT_EQ(::symlink("memo.pwd", path("symlink").c_str()), 0);
     ASSERT_EQ(::link(path("memo.pwd").c_str(), path("hardlink").c_str()), 0);
@@ -147,20 +103,13 @@ TEST_F(FileStreamTest, HeldFileCannotBeOpenedOrCreatedAgain) {
                   "Cannot create file \"" + path(c.name) + "\". " + c.createReason);
         EXPECT_EQ(readFile(path("memo.pwd")), "{\\pwd body}");
     }
-    EXPECT_FALSE(lockableByAnotherProcess(path("memo.pwd")));
+    EXPECT_FALSE(openableByAnotherProgram(path("memo.pwd")));
     EXPECT_EQ(listFolder(dir()), (std::vector<std::string>{"hardlink", "memo.pwd", "symlink"}));
 }
 
-// The texts stay the same whatever the cause; the cause travels beside them.
-TEST_F(FileStreamTest, BufferCallsRaiseWithTheirCauseWhenTheyFallShort) {
-    writeFile(path("three"), "abc");
-    TFileStream source(path("three"), TFileMode::fmOpenRead);
-    char bytes[5];
-    EXPECT_THAT([&] { source.ReadBuffer(bytes, 5); },
-                Throws<EReadError>(AllOf(Property(&EReadError::Message, "Stream read error"),
-                                         Property(&EReadError::Cause, std::error_code()))));
-
-    // A file-size limit fills the file up part way, as a full disk would.
+// The text stays the same whatever the cause; the cause travels beside it. A file-size limit
+// fills the file up part way, as a full disk would.
+TEST_F(FileStreamUnixTest, AWriteCutShortRaisesWithItsCause) {
     auto outcome = runInChild([&] {
         rlimit limit{100, 100};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -173,7 +122,7 @@ TEST_F(FileStreamTest, BufferCallsRaiseWithTheirCauseWhenTheyFallShort) {
         }
     });
     EXPECT_EQ(outcome.message, "Stream write error (File too large)");
-    EXPECT_EQ(listFolder(dir()), std::vector<std::string>{"three"});
+    EXPECT_EQ(listFolder(dir()), std::vector<std::string>{});
 }
 
 TEST(WriteFull, AWriteThatAcceptsNothingMeansNoSpace) {
@@ -183,18 +132,6 @@ TEST(WriteFull, AWriteThatAcceptsNothingMeansNoSpace) {
     ::close(fd);
     EXPECT_EQ(transfer.moved, 0);
     EXPECT_EQ(transfer.error, std::errc::no_space_on_device);
-}
-
-TEST_F(FileStreamTest, CreateWritesAsideWithA64BitPosition) {
-    writeFile(path("out"), "old content that is longer");
-    TFileStream out(path("out"), TFileMode::fmCreate);
-    EXPECT_EQ(out.Size(), 0);
-    const std::int64_t beyond4GiB = (std::int64_t{1} << 32) + 7;
-    EXPECT_EQ(out.Seek(beyond4GiB, TSeekOrigin::soBeginning), beyond4GiB);
-    out.WriteBuffer("x", 1);
-    EXPECT_EQ(out.Size(), beyond4GiB + 1);
-    EXPECT_EQ(out.Position(), beyond4GiB + 1);
-    EXPECT_EQ(readFile(path("out")), "old content that is longer");
 }
 
 // Reads from a pipe arrive in pieces and may be interrupted by a signal; readFull still

@@ -5,11 +5,11 @@
 # a console only on a terminal, so the converter runs on a pseudo-terminal made by script(1);
 # Wine draws the console there with escape sequences, which are taken out before the text is read.
 #
-# Usage: console_test.sh CONVERTER.exe WINE-PREFIX
+# Usage: windows_console_test.sh CONVERTER.exe WINE-PREFIX
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source-path=SCRIPTDIR source=../support/script_support.sh
-source "$here/../support/script_support.sh"
+# shellcheck source-path=SCRIPTDIR source=../../support/script_support.sh
+source "$here/../../support/script_support.sh"
 converter=${1:?the converter} prefix=${2:?the Wine prefix}
 require_tools script wine truncate
 export WINEPREFIX=$prefix WINEDEBUG=-all LC_ALL=C.UTF-8 TERM=xterm

@@ -1,7 +1,9 @@
-#include "TestFiles.h"
+#include "SystemTestFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <sstream>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +27,10 @@ void TempDirTest::SetUp() {
     std::string pattern = parentFolder() + "/quillmark-test-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
+}
+
+std::string TempDirTest::path(const std::string& name) const {
+    return dir_ + "/" + name;
 }
 
 void TempDirTest::TearDown() {
@@ -52,6 +59,18 @@ std::string readFile(const std::string& path) {
     return bytes.str();
 }
 
+std::string nativeName(std::string name) {
+    return name;
+}
+
+void makeFolder(const std::string& path) {
+    ASSERT_EQ(::mkdir(path.c_str(), 0777), 0) << path;
+}
+
+void removeFile(const std::string& path) {
+    ::unlink(path.c_str());
+}
+
 bool exists(const std::string& path) {
     std::error_code ignored;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
@@ -75,7 +94,8 @@ std::vector<std::string> listFolder(const std::string& dir) {
     return names;
 }
 
-bool lockableByAnotherProcess(const std::string& path) {
+// The program locks every file it holds.
+bool openableByAnotherProgram(const std::string& path) {
     pid_t child = ::fork();
     if (child == 0) {
         int fd = ::open(path.c_str(), O_RDONLY);
@@ -84,6 +104,51 @@ bool lockableByAnotherProcess(const std::string& path) {
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string failureText(Failure failure) {
+    switch (failure) {
+    case Failure::FileNotFound:
+    case Failure::FolderNotFound:
+        return std::strerror(ENOENT);
+    }
+    return {};
+}
+
+ConverterRun runConverter(const std::string& folder, const std::vector<std::string>& arguments) {
+    // Files, not pipes: the two streams are read once the program has ended, without a loop that
+    // keeps both from filling.
+    char outName[] = "/tmp/quillmark-out-XXXXXX", errName[] = "/tmp/quillmark-err-XXXXXX";
+    const int out = ::mkstemp(outName), err = ::mkstemp(errName);
+    ConverterRun run;
+    if (out < 0 || err < 0) {
+        ADD_FAILURE() << "cannot make files for the converter's output";
+        return run;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(folder.c_str()) != 0)
+            _exit(127);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::close(STDIN_FILENO);
+        std::vector<char*> argv{const_cast<char*>(QUILLMARK_CONVERT)};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ::close(out);
+    ::close(err);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readFile(outName);
+    run.err = readFile(errName);
+    ::unlink(outName);
+    ::unlink(errName);
+    return run;
 }
 
 namespace {

@@ -1,9 +1,9 @@
 #include "SourceOperations.h"
-#include "WindowsTestFiles.h"
+#include "SystemTestFiles.h"
 
 #include <winioctl.h>
 
-using namespace windows_testing;
+using namespace testing_support;
 using platform::TFileMode;
 using platform::TFileStream;
 using platform::TSeekOrigin;

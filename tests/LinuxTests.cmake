@@ -1,0 +1,96 @@
+# The tests that only the Linux build has: the window on Qt, the layering probes, the program
+# on real displays, power cuts and the installed files.
+
+quillmark_test(large_source_test SOURCES Unit1/LargeSourceTest.cpp
+  LIBRARIES unit1_conversion TIMEOUT 600 LABELS long)
+
+# The platform libraries show their users only their public headers. Each probe is built as a
+# module of the program is: the public headers must be found, each private one must not be.
+add_library(public_headers_probe OBJECT EXCLUDE_FROM_ALL layering/PublicHeaders.cpp)
+target_link_libraries(public_headers_probe PRIVATE unit1_form platform_process)
+add_test(NAME public_headers_are_reachable
+  COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target public_headers_probe)
+set_tests_properties(public_headers_are_reachable PROPERTIES TIMEOUT 120 LABELS unit)
+foreach(private_header FileIO.h OutputFile.h SystemCalls.h RecordInterruption.h FormDefinition.h
+    Scaling.h Controls.h)
+  string(REPLACE "." "_" probe private_${private_header}_probe)
+  add_library(${probe} OBJECT EXCLUDE_FROM_ALL layering/PrivateHeader.cpp)
+  target_link_libraries(${probe} PRIVATE unit1_form platform_process)
+  target_compile_definitions(${probe} PRIVATE PRIVATE_HEADER="${private_header}")
+  add_test(NAME ${private_header}_stays_private
+    COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${probe})
+  # Passes only on this one failure, so that a probe that fails for any other reason fails.
+  set_tests_properties(${private_header}_stays_private PROPERTIES TIMEOUT 120 LABELS unit
+    PASS_REGULAR_EXPRESSION "${private_header}: No such file or directory")
+endforeach()
+
+# Gives the converter's file system chosen quirks: calls it lacks, errors it reports late.
+add_library(file_system_quirks MODULE tools/quillmark-convert/FileSystemQuirks.cpp)
+target_link_libraries(file_system_quirks PRIVATE ${CMAKE_DL_LIBS} quillmark_warnings)
+target_compile_definitions(convert_cli_test PRIVATE
+  FILE_SYSTEM_QUIRKS_LIBRARY="$<TARGET_FILE:file_system_quirks>")
+add_dependencies(convert_cli_test file_system_quirks)
+
+quillmark_test(widget_rules_test
+  SOURCES platform/widgets/WidgetRulesTest.cpp platform/widgets/DisplayChoiceTest.cpp
+          platform/widgets/QtNameMasksTest.cpp
+  LIBRARIES platform_widgets_qt GTest::gmock TIMEOUT 30 LABELS unit)
+
+# The window tests run on Qt's offscreen platform; each test is its own process with its own
+# application object, and a timeout in case a dialog is never closed.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+add_library(gui_test_support STATIC support/GuiTestSupport.cpp support/GuiTestMain.cpp)
+target_include_directories(gui_test_support PUBLIC support)
+target_link_libraries(gui_test_support PUBLIC GTest::gtest platform_widgets_qt Qt6::Test
+  PRIVATE quillmark_warnings)
+function(quillmark_gui_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE gui_test_support test_support quillmark_warnings
+    ${ARG_LIBRARIES})
+  gtest_discover_tests(${name} PROPERTIES TIMEOUT 60 LABELS gui)
+endfunction()
+
+quillmark_gui_test(widgets_test
+  SOURCES platform/widgets/ErrorDisplayTest.cpp platform/widgets/FormDefinitionTest.cpp
+          platform/widgets/FormTest.cpp platform/widgets/OpenDialogTest.cpp)
+quillmark_gui_test(main_window_test SOURCES Unit1/MainWindowTest.cpp LIBRARIES unit1_form)
+
+# The real program on a private X server with a window manager; leaves a screenshot behind.
+add_test(NAME window_end_to_end
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/window_e2e.sh $<TARGET_FILE:quillmark>
+          ${CMAKE_BINARY_DIR}/artefacts)
+set_tests_properties(window_end_to_end PROPERTIES TIMEOUT 180 LABELS e2e)
+# The display it picks on X11, on Wayland (weston, headless) and on both, and how it fails to.
+add_test(NAME display_end_to_end
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/display_e2e.sh $<TARGET_FILE:quillmark>)
+set_tests_properties(display_end_to_end PROPERTIES TIMEOUT 120 LABELS e2e)
+# What a screen reader sees of the window and does with it, through AT-SPI, on Wayland.
+add_test(NAME accessibility_end_to_end
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/accessibility_e2e.sh $<TARGET_FILE:quillmark>)
+set_tests_properties(accessibility_end_to_end PROPERTIES TIMEOUT 120 LABELS e2e)
+
+# Power cuts right after a conversion and in the middle of one, on file systems of the test's
+# own; needs root, and mounts file systems, so it never runs beside another test.
+add_executable(window_convert durability/WindowConvert.cpp)
+target_link_libraries(window_convert PRIVATE unit1_form quillmark_warnings)
+add_test(NAME power_cut
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/durability/power_cut_test.sh
+          $<TARGET_FILE:quillmark-convert> $<TARGET_FILE:window_convert>)
+set_tests_properties(power_cut PROPERTIES
+  TIMEOUT 600 LABELS durability SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+
+# What `cmake --install` and the Debian package put on a system, checked as a desktop reads it.
+set(install_tests ${CMAKE_CURRENT_SOURCE_DIR}/install)
+add_test(NAME install_layout
+  COMMAND ${install_tests}/install_layout_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+set_tests_properties(install_layout PROPERTIES TIMEOUT 60 LABELS install)
+# The Debian changelog and the metainfo's release list made from the release notes.
+add_test(NAME release_notes
+  COMMAND ${install_tests}/release_notes_test.sh ${PROJECT_SOURCE_DIR}/packaging)
+set_tests_properties(release_notes PROPERTIES TIMEOUT 60 LABELS install)
+# Installs into the system itself, so it never runs beside another test.
+add_test(NAME debian_package
+  COMMAND ${install_tests}/debian_package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+set_tests_properties(debian_package PROPERTIES
+  TIMEOUT 300 LABELS install SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)

@@ -1,0 +1,54 @@
+# The tests that only the Windows build has, run under Wine (see CMakeLists.txt).
+
+# Writes a little over 4 GiB: about 20 s.
+quillmark_test(windows_large_file_test SOURCES platform/streams/LargeFileWindowsTest.cpp
+  LIBRARIES unit1_conversion TIMEOUT 600)
+# A program that holds a file the way another Windows program would, for the sharing tests.
+add_executable(hold_file support/Windows/HoldFile.cpp)
+target_link_libraries(hold_file PRIVATE quillmark_warnings)
+target_link_options(hold_file PRIVATE -municode)
+add_dependencies(platform_streams_test hold_file)
+add_dependencies(convert_cli_test hold_file)
+# The converter at a console (on a pseudo-terminal): wide text and the progress line.
+add_test(NAME windows_console
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/quillmark-convert/windows_console_test.sh
+          $<TARGET_FILE:quillmark-convert> ${wine_prefix})
+set_tests_properties(windows_console PROPERTIES TIMEOUT 300 LABELS windows FIXTURES_REQUIRED wine)
+
+# Power cuts right after the converter succeeds and in the middle of a copy, on file systems of
+# the test's own, as on Linux; needs root, and mounts file systems, so it runs alone.
+add_test(NAME windows_power_cut
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/durability/power_cut_test.sh --wine
+          $<TARGET_FILE:quillmark-convert>)
+set_tests_properties(windows_power_cut PROPERTIES TIMEOUT 900 LABELS windows FIXTURES_REQUIRED wine
+  SKIP_RETURN_CODE 77 RUN_SERIAL TRUE ENVIRONMENT "WINEPREFIX=${wine_prefix}")
+
+# The class library's rules, the same on every system, built for Windows and read from the
+# program's own resources (the window definition and the icons), with the Win32 back end's own
+# rules for the Open dialog. No display needed.
+quillmark_test(widget_rules_test
+  SOURCES platform/widgets/WidgetRulesTest.cpp platform/widgets/FormDefinitionTest.cpp
+          platform/widgets/DialogRulesWindowsTest.cpp
+  LIBRARIES platform_widgets_windows quillmark_windows_resources GTest::gmock TIMEOUT 60)
+
+# The window program under Wine on a private X server, driven with xdotool; leaves a screenshot of
+# the window in artefacts/. Its prefix is its own (see the script); start_shown starts it with the
+# show requests a shortcut can make. It ends with the program as the installer puts it on a system.
+add_executable(start_shown e2e/StartShown.cpp)
+target_link_libraries(start_shown PRIVATE quillmark_warnings)
+target_link_options(start_shown PRIVATE -municode)
+# designed_client_size measures what size the window's design takes with this system's fonts.
+add_executable(designed_client_size e2e/DesignedClientSize.cpp)
+target_link_libraries(designed_client_size PRIVATE gdi32 quillmark_warnings)
+add_test(NAME windows_window
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/windows_window_test.sh $<TARGET_FILE:quillmark>
+          $<TARGET_FILE:start_shown> ${CMAKE_BINARY_DIR}/wine-prefix-window
+          ${CMAKE_BINARY_DIR}/artefacts ${QUILLMARK_SETUP} $<TARGET_FILE:designed_client_size>)
+set_tests_properties(windows_window PROPERTIES TIMEOUT 300 LABELS windows FIXTURES_REQUIRED wine)
+
+# The installer, run silently in the prefix: what it installs, then what its uninstaller removes.
+add_test(NAME windows_installer
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/install/windows_installer_test.sh ${CMAKE_BINARY_DIR}
+          ${PROJECT_VERSION})
+set_tests_properties(windows_installer PROPERTIES TIMEOUT 300 LABELS windows
+  FIXTURES_REQUIRED wine ENVIRONMENT "WINEPREFIX=${wine_prefix}")

@@ -1,0 +1,29 @@
+#pragma once
+
+// What only the Unix tests need: sockets, and code run in another process, as another user when
+// run as root.
+
+#include "TestFiles.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace testing_support {
+
+// A Unix socket at path, with nothing listening on it.
+void makeSocket(const std::string& path);
+
+// Turns this process into user "nobody"; false where that cannot be done.
+bool becomeNobody();
+
+// Runs body in a child process and hands back the message of the exception it raised, or
+// nothing if it returned normally. With asUnprivileged, the child first becomes user "nobody";
+// the result is empty and skipReason set when that cannot be done.
+struct ChildOutcome {
+    std::optional<std::string> message;
+    std::string skipReason;
+};
+ChildOutcome runInChild(const std::function<void()>& body, bool asUnprivileged = false);
+
+} // namespace testing_support
