@@ -4,16 +4,22 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <iterator>
-#include <linux/magic.h>
 #include <map>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
+
+// Each of Linux's own calls below is used where the system has it (cmake/LinuxFileCalls.cmake),
+// and has a fallback that any POSIX system can run.
+#if QUILLMARK_HAVE_FILE_SYSTEM_MAGIC
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 namespace platform::io {
 namespace {
@@ -40,18 +46,21 @@ bool keepOwner(int fd, const struct stat& replaced) {
            ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) == 0;
 }
 
+#if QUILLMARK_HAVE_O_TMPFILE
 // The unnamed file is linked in through its /proc entry, which needs no privilege; without
 // /proc it could not be, so then the output is written under a hidden name from the start.
 bool canLinkUnnamedFiles() {
     static const bool procMounted = ::access("/proc/self/fd", F_OK) == 0;
     return procMounted;
 }
+#endif
 
 // Errors by which a file system says that it has no unnamed files or no atomic exchange.
 bool isUnsupported(int error) {
     return error == EOPNOTSUPP || error == EINVAL || error == EISDIR || error == ENOSYS;
 }
 
+#if QUILLMARK_HAVE_FILE_SYSTEM_MAGIC
 // Whether closing a file on fd's file system can report a write that failed, as network and
 // user-space file systems can. Local disk file systems report write errors at the write or
 // never before a sync, so there the check would only cost two system calls a file; the answer is
@@ -70,6 +79,13 @@ bool closeCanReportErrors(int fd, const std::string& folder) {
     answers.emplace(folder, canReport);
     return canReport;
 }
+#else
+// Where the type of a file system cannot be told, any of them may report a failed write only
+// when the file is closed.
+bool closeCanReportErrors(int, const std::string&) {
+    return true;
+}
+#endif
 
 // An error that only says the call does not apply here: the data cannot be synced, nor sent on
 // early, on this file system, which is no reason to fail the output.
@@ -82,11 +98,6 @@ std::error_code syncDescriptor(int fd, int (*sync)(int)) {
         return {};
     return lastError();
 }
-
-// A large output is sent on to the disk in chunks of this size as it is written, each one
-// started as soon as it is full and waited for once the next is full: at most two chunks are
-// in memory and not yet on disk, and syncData finds at most that much left to write.
-constexpr std::int64_t writeBehindChunk = std::int64_t{8} << 20;
 
 std::string parentFolder(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -191,6 +202,7 @@ std::error_code OutputFile::State::openExisting(const std::string& path, const s
 }
 
 std::error_code OutputFile::State::createTemporary(unsigned permissions) {
+#if QUILLMARK_HAVE_O_TMPFILE
     if (canLinkUnnamedFiles()) {
         temporary_ = retryAfterSignal(
             [&] { return ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, permissions); });
@@ -199,6 +211,7 @@ std::error_code OutputFile::State::createTemporary(unsigned permissions) {
         if (!isUnsupported(errno))
             return lastError();
     }
+#endif
     return createNamedTemporary(permissions);
 }
 
@@ -239,6 +252,12 @@ Transfer OutputFile::write(const void* buffer, std::int64_t count) {
     return transfer;
 }
 
+#if QUILLMARK_HAVE_SYNC_FILE_RANGE
+// A large output is sent on to the disk in chunks of this size as it is written, each one
+// started as soon as it is full and waited for once the next is full: at most two chunks are
+// in memory and not yet on disk, and syncData finds at most that much left to write.
+constexpr std::int64_t writeBehindChunk = std::int64_t{8} << 20;
+
 void OutputFile::State::writeBehind() {
     while (written_ - sentOn_ >= writeBehindChunk) {
         const std::int64_t previous = sentOn_ - writeBehindChunk;
@@ -260,6 +279,12 @@ void OutputFile::State::writeBehind() {
         sentOn_ += writeBehindChunk;
     }
 }
+#else
+// Without a call to send a range on early, the system writes the output back in its own time.
+void OutputFile::State::writeBehind() {
+    writeBehindWorks_ = false;
+}
+#endif
 
 // Closes file and reports what the close reported: on network file systems a write that failed
 // in the background is only known here.
@@ -294,6 +319,7 @@ std::error_code OutputFile::State::syncData() const {
 // each file of that file system synced alone, to find which one failed. (syncfs reports
 // write-back failures since Linux 5.8; before, only the per-file sync would.)
 void OutputFile::syncData(std::span<OutputFile* const> files, std::span<std::error_code> errors) {
+#if QUILLMARK_HAVE_SYNCFS
     if (files.size() == 1) {
         errors[0] = files[0]->state_->syncData();
         return;
@@ -325,6 +351,11 @@ void OutputFile::syncData(std::span<OutputFile* const> files, std::span<std::err
         for (size_t i : members)
             errors[i] = files[i]->state_->syncData();
     }
+#else
+    // Without syncfs every file is synced alone.
+    for (size_t i = 0; i < files.size(); ++i)
+        errors[i] = files[i]->state_->syncData();
+#endif
 }
 
 // A folder's own sync makes the names in it durable; a file system that cannot sync a folder
@@ -379,6 +410,7 @@ std::error_code OutputFile::State::replaceExisting() {
         }
     }
     const std::string temporary = inFolder(temporaryName_);
+#if QUILLMARK_HAVE_RENAMEAT2
     if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) == 0) {
         ::unlink(temporary.c_str());
         temporaryName_.clear();
@@ -386,6 +418,7 @@ std::error_code OutputFile::State::replaceExisting() {
     }
     if (!isUnsupported(errno))
         return lastError();
+#endif
     if (::rename(temporary.c_str(), path_.c_str()) != 0)
         return lastError();
     temporaryName_.clear();
@@ -398,12 +431,14 @@ std::error_code OutputFile::State::publishNew() {
     if (temporaryName_.empty())
         return nameUnnamedTemporary(name_);
     const std::string temporary = inFolder(temporaryName_);
+#if QUILLMARK_HAVE_RENAMEAT2
     if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0) {
         temporaryName_.clear();
         return {};
     }
     if (!isUnsupported(errno))
         return lastError();
+#endif
     if (::link(temporary.c_str(), path_.c_str()) == 0) {
         ::unlink(temporary.c_str());
         temporaryName_.clear();
