@@ -28,7 +28,7 @@ endforeach()
 add_library(file_system_quirks MODULE tools/quillmark-convert/FileSystemQuirks.cpp)
 target_link_libraries(file_system_quirks PRIVATE ${CMAKE_DL_LIBS} quillmark_warnings)
 target_compile_definitions(convert_cli_test PRIVATE
-  FILE_SYSTEM_QUIRKS_LIBRARY="$<TARGET_FILE:file_system_quirks>")
+  FILE_SYSTEM_QUIRKS_LIBRARY="$<TARGET_FILE:file_system_quirks>" ${QUILLMARK_LINUX_FILE_CALLS})
 add_dependencies(convert_cli_test file_system_quirks)
 
 quillmark_test(widget_rules_test

@@ -56,10 +56,11 @@ public:
     // Puts the names that publish gave on stable storage, once per folder.
     static void syncNames(std::span<OutputFile* const> files, std::span<std::error_code> errors);
 
-    class Impl;
-
 private:
-    std::unique_ptr<Impl> impl_;
+    // What the output holds while it is written (descriptors or handles, names, progress),
+    // defined by each system's file with the steps that the calls above are made of.
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 } // namespace platform::io

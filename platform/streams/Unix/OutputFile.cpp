@@ -4,16 +4,22 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <iterator>
-#include <linux/magic.h>
 #include <map>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
+
+// Each of Linux's own calls below is used where the system has it (cmake/LinuxFileCalls.cmake),
+// and has a fallback that any POSIX system can run.
+#if QUILLMARK_HAVE_FILE_SYSTEM_MAGIC
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 namespace platform::io {
 namespace {
@@ -40,18 +46,21 @@ bool keepOwner(int fd, const struct stat& replaced) {
            ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) == 0;
 }
 
+#if QUILLMARK_HAVE_O_TMPFILE
 // The unnamed file is linked in through its /proc entry, which needs no privilege; without
 // /proc it could not be, so then the output is written under a hidden name from the start.
 bool canLinkUnnamedFiles() {
     static const bool procMounted = ::access("/proc/self/fd", F_OK) == 0;
     return procMounted;
 }
+#endif
 
 // Errors by which a file system says that it has no unnamed files or no atomic exchange.
 bool isUnsupported(int error) {
     return error == EOPNOTSUPP || error == EINVAL || error == EISDIR || error == ENOSYS;
 }
 
+#if QUILLMARK_HAVE_FILE_SYSTEM_MAGIC
 // Whether closing a file on fd's file system can report a write that failed, as network and
 // user-space file systems can. Local disk file systems report write errors at the write or
 // never before a sync, so there the check would only cost two system calls a file; the answer is
@@ -70,6 +79,13 @@ bool closeCanReportErrors(int fd, const std::string& folder) {
     answers.emplace(folder, canReport);
     return canReport;
 }
+#else
+// Where the type of a file system cannot be told, any of them may report a failed write only
+// when the file is closed.
+bool closeCanReportErrors(int, const std::string&) {
+    return true;
+}
+#endif
 
 // An error that only says the call does not apply here: the data cannot be synced, nor sent on
 // early, on this file system, which is no reason to fail the output.
@@ -83,11 +99,6 @@ std::error_code syncDescriptor(int fd, int (*sync)(int)) {
     return lastError();
 }
 
-// A large output is sent on to the disk in chunks of this size as it is written, each one
-// started as soon as it is full and waited for once the next is full: at most two chunks are
-// in memory and not yet on disk, and syncData finds at most that much left to write.
-constexpr std::int64_t writeBehindChunk = std::int64_t{8} << 20;
-
 std::string parentFolder(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos)
@@ -97,21 +108,8 @@ std::string parentFolder(const std::string& path) {
 
 } // namespace
 
-class OutputFile::Impl {
-public:
-    ~Impl();
-    std::error_code create(const std::string& path, const TCreateOptions& options);
-    FileHandle handle() const { return temporary_; }
-    Transfer write(const void* buffer, std::int64_t count);
-    std::error_code finishWriting();
-    std::error_code syncData();
-    std::error_code publish();
-
-    int temporary() const { return temporary_; }
-    bool writeBackFailed() const { return bool(writeBackError_); }
-    const std::string& folder() const { return folder_; }
-
-private:
+// What an output holds while it is written, and the steps that OutputFile's calls are made of.
+struct OutputFile::State {
     std::error_code openExisting(const std::string& path, const struct stat& named);
     std::error_code createTemporary(unsigned permissions);
     std::error_code createNamedTemporary(unsigned permissions);
@@ -119,6 +117,7 @@ private:
     std::error_code replaceExisting();
     std::error_code publishNew();
     void writeBehind();
+    std::error_code syncData() const;
     std::string hiddenName() const;
     std::string inFolder(const std::string& name) const;
 
@@ -139,65 +138,53 @@ private:
     std::error_code writeBackError_; // a failure that write-behind met, reported by syncData
 };
 
-OutputFile::OutputFile() : impl_(std::make_unique<Impl>()) {}
-OutputFile::~OutputFile() = default;
+OutputFile::OutputFile() : state_(std::make_unique<State>()) {}
+
+OutputFile::~OutputFile() {
+    closeFile(state_->temporary_);
+    if (!state_->published_ && !state_->temporaryName_.empty())
+        ::unlink(state_->inFolder(state_->temporaryName_).c_str());
+    closeFile(state_->existing_);
+}
+
 std::error_code OutputFile::create(const std::string& path, const TCreateOptions& options) {
-    return impl_->create(path, options);
-}
-FileHandle OutputFile::handle() const {
-    return impl_->handle();
-}
-Transfer OutputFile::write(const void* buffer, std::int64_t count) {
-    return impl_->write(buffer, count);
-}
-std::error_code OutputFile::finishWriting() {
-    return impl_->finishWriting();
-}
-std::error_code OutputFile::publish() {
-    return impl_->publish();
-}
-
-OutputFile::Impl::~Impl() {
-    closeFile(temporary_);
-    if (!published_ && !temporaryName_.empty())
-        ::unlink(inFolder(temporaryName_).c_str());
-    closeFile(existing_);
-}
-
-std::error_code OutputFile::Impl::create(const std::string& path, const TCreateOptions& options) {
-    replaceAllowed_ = options.ReplaceExisting;
+    state_->replaceAllowed_ = options.ReplaceExisting;
     const auto slash = path.find_last_of('/');
-    name_ = slash == std::string::npos ? path : path.substr(slash + 1);
+    state_->name_ = slash == std::string::npos ? path : path.substr(slash + 1);
 
     // Look before opening: opening a device or a pipe can have effects of its own.
     struct stat named {};
     if (::lstat(path.c_str(), &named) == 0) {
         if (auto error = checkOutputKind(named))
             return error;
-        if (!replaceAllowed_)
+        if (!state_->replaceAllowed_)
             return std::make_error_code(std::errc::file_exists);
-        if (auto error = openExisting(path, named))
+        if (auto error = state_->openExisting(path, named))
             return error;
     } else if (errno != ENOENT) {
         return lastError();
     }
 
-    path_ = path;
-    folder_ = parentFolder(path);
+    state_->path_ = path;
+    state_->folder_ = parentFolder(path);
     // A replaced output keeps its mode, less set-user and set-group-ID, and its owner and group
     // where the system allows it; a new one takes the permissions it is given.
-    const unsigned permissions = existing_ >= 0 ? 0600 : options.Permissions & 0666;
-    if (auto error = createTemporary(permissions))
+    const unsigned permissions = state_->existing_ >= 0 ? 0600 : options.Permissions & 0666;
+    if (auto error = state_->createTemporary(permissions))
         return error;
-    if (existing_ >= 0) {
-        keepOwner(temporary_, existingStatus_);
-        if (::fchmod(temporary_, existingStatus_.st_mode & 01777) != 0)
+    if (state_->existing_ >= 0) {
+        keepOwner(state_->temporary_, state_->existingStatus_);
+        if (::fchmod(state_->temporary_, state_->existingStatus_.st_mode & 01777) != 0)
             return lastError();
     }
     return {};
 }
 
-std::error_code OutputFile::Impl::openExisting(const std::string& path, const struct stat& named) {
+FileHandle OutputFile::handle() const {
+    return state_->temporary_;
+}
+
+std::error_code OutputFile::State::openExisting(const std::string& path, const struct stat& named) {
     // Read and write, so that a read-only output is refused as before; non-blocking, so that
     // nothing put there since the look can hang the open.
     existing_ = retryAfterSignal([&] {
@@ -214,7 +201,8 @@ std::error_code OutputFile::Impl::openExisting(const std::string& path, const st
     return {};
 }
 
-std::error_code OutputFile::Impl::createTemporary(unsigned permissions) {
+std::error_code OutputFile::State::createTemporary(unsigned permissions) {
+#if QUILLMARK_HAVE_O_TMPFILE
     if (canLinkUnnamedFiles()) {
         temporary_ = retryAfterSignal(
             [&] { return ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, permissions); });
@@ -223,10 +211,11 @@ std::error_code OutputFile::Impl::createTemporary(unsigned permissions) {
         if (!isUnsupported(errno))
             return lastError();
     }
+#endif
     return createNamedTemporary(permissions);
 }
 
-std::error_code OutputFile::Impl::createNamedTemporary(unsigned permissions) {
+std::error_code OutputFile::State::createNamedTemporary(unsigned permissions) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = hiddenName();
         temporary_ = retryAfterSignal([&] {
@@ -245,7 +234,7 @@ std::error_code OutputFile::Impl::createNamedTemporary(unsigned permissions) {
 }
 
 // ".<output name>.<random>": hidden in listings, and plainly what it is if ever seen.
-std::string OutputFile::Impl::hiddenName() const {
+std::string OutputFile::State::hiddenName() const {
     static constexpr char letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static thread_local std::mt19937_64 random{std::random_device{}()};
@@ -255,15 +244,21 @@ std::string OutputFile::Impl::hiddenName() const {
     return "." + name_.substr(0, NAME_MAX - 1 - suffix.size()) + suffix;
 }
 
-Transfer OutputFile::Impl::write(const void* buffer, std::int64_t count) {
-    Transfer transfer = writeFull(temporary_, buffer, count);
-    written_ += transfer.moved;
-    if (!transfer.error && writeBehindWorks_)
-        writeBehind();
+Transfer OutputFile::write(const void* buffer, std::int64_t count) {
+    Transfer transfer = writeFull(state_->temporary_, buffer, count);
+    state_->written_ += transfer.moved;
+    if (!transfer.error && state_->writeBehindWorks_)
+        state_->writeBehind();
     return transfer;
 }
 
-void OutputFile::Impl::writeBehind() {
+#if QUILLMARK_HAVE_SYNC_FILE_RANGE
+// A large output is sent on to the disk in chunks of this size as it is written, each one
+// started as soon as it is full and waited for once the next is full: at most two chunks are
+// in memory and not yet on disk, and syncData finds at most that much left to write.
+constexpr std::int64_t writeBehindChunk = std::int64_t{8} << 20;
+
+void OutputFile::State::writeBehind() {
     while (written_ - sentOn_ >= writeBehindChunk) {
         const std::int64_t previous = sentOn_ - writeBehindChunk;
         const bool sent =
@@ -284,6 +279,12 @@ void OutputFile::Impl::writeBehind() {
         sentOn_ += writeBehindChunk;
     }
 }
+#else
+// Without a call to send a range on early, the system writes the output back in its own time.
+void OutputFile::State::writeBehind() {
+    writeBehindWorks_ = false;
+}
+#endif
 
 // Closes file and reports what the close reported: on network file systems a write that failed
 // in the background is only known here.
@@ -298,16 +299,16 @@ static std::error_code closeFileChecked(int fd) {
 // Every close runs the file system's flush, where a network file system writes back and
 // reports. The file itself stays open until the end (the unnamed one must, to be linked in),
 // so a duplicate is closed instead.
-std::error_code OutputFile::Impl::finishWriting() {
-    if (temporary_ < 0 || !closeCanReportErrors(temporary_, folder_))
+std::error_code OutputFile::finishWriting() {
+    if (state_->temporary_ < 0 || !closeCanReportErrors(state_->temporary_, state_->folder_))
         return {};
-    const int duplicate = ::fcntl(temporary_, F_DUPFD_CLOEXEC, 0);
+    const int duplicate = ::fcntl(state_->temporary_, F_DUPFD_CLOEXEC, 0);
     if (duplicate < 0)
         return lastError();
     return closeFileChecked(duplicate);
 }
 
-std::error_code OutputFile::Impl::syncData() {
+std::error_code OutputFile::State::syncData() const {
     if (writeBackError_)
         return writeBackError_;
     return syncDescriptor(temporary_, ::fdatasync);
@@ -318,19 +319,20 @@ std::error_code OutputFile::Impl::syncData() {
 // each file of that file system synced alone, to find which one failed. (syncfs reports
 // write-back failures since Linux 5.8; before, only the per-file sync would.)
 void OutputFile::syncData(std::span<OutputFile* const> files, std::span<std::error_code> errors) {
+#if QUILLMARK_HAVE_SYNCFS
     if (files.size() == 1) {
-        errors[0] = files[0]->impl_->syncData();
+        errors[0] = files[0]->state_->syncData();
         return;
     }
     // Files in one folder share its file system, so each folder is looked at once.
     std::map<std::string, dev_t> folderDevices;
     std::map<dev_t, std::vector<size_t>> byFileSystem;
     for (size_t i = 0; i < files.size(); ++i) {
-        const std::string& folder = files[i]->impl_->folder();
+        const std::string& folder = files[i]->state_->folder_;
         auto known = folderDevices.find(folder);
         if (known == folderDevices.end()) {
             struct stat status {};
-            if (::fstat(files[i]->impl_->temporary(), &status) != 0) {
+            if (::fstat(files[i]->state_->temporary_, &status) != 0) {
                 errors[i] = lastError();
                 continue;
             }
@@ -340,15 +342,20 @@ void OutputFile::syncData(std::span<OutputFile* const> files, std::span<std::err
     }
     for (const auto& [fileSystem, members] : byFileSystem) {
         // The descriptor opened first: syncfs reports the failures met since it was opened.
-        const int first = files[members.front()]->impl_->temporary();
+        const int first = files[members.front()]->state_->temporary_;
         const bool noFailure = std::none_of(members.begin(), members.end(), [&](size_t i) {
-            return files[i]->impl_->writeBackFailed();
+            return bool(files[i]->state_->writeBackError_);
         });
         if (noFailure && !syncDescriptor(first, ::syncfs))
             continue;
         for (size_t i : members)
-            errors[i] = files[i]->impl_->syncData();
+            errors[i] = files[i]->state_->syncData();
     }
+#else
+    // Without syncfs every file is synced alone.
+    for (size_t i = 0; i < files.size(); ++i)
+        errors[i] = files[i]->state_->syncData();
+#endif
 }
 
 // A folder's own sync makes the names in it durable; a file system that cannot sync a folder
@@ -356,7 +363,7 @@ void OutputFile::syncData(std::span<OutputFile* const> files, std::span<std::err
 void OutputFile::syncNames(std::span<OutputFile* const> files, std::span<std::error_code> errors) {
     std::map<std::string, std::error_code> folders;
     for (OutputFile* file : files)
-        folders.emplace(file->impl_->folder(), std::error_code{});
+        folders.emplace(file->state_->folder_, std::error_code{});
     for (auto& [folder, error] : folders) {
         const int fd = retryAfterSignal(
             [&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
@@ -368,16 +375,17 @@ void OutputFile::syncNames(std::span<OutputFile* const> files, std::span<std::er
         closeFile(fd);
     }
     for (size_t i = 0; i < files.size(); ++i)
-        errors[i] = folders.at(files[i]->impl_->folder());
+        errors[i] = folders.at(files[i]->state_->folder_);
 }
 
-std::error_code OutputFile::Impl::publish() {
-    std::error_code error = existing_ >= 0 ? replaceExisting() : publishNew();
-    published_ = !error;
+std::error_code OutputFile::publish() {
+    std::error_code error =
+        state_->existing_ >= 0 ? state_->replaceExisting() : state_->publishNew();
+    state_->published_ = !error;
     return error;
 }
 
-std::error_code OutputFile::Impl::nameUnnamedTemporary(const std::string& name) {
+std::error_code OutputFile::State::nameUnnamedTemporary(const std::string& name) {
     const std::string self = "/proc/self/fd/" + std::to_string(temporary_);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, inFolder(name).c_str(), AT_SYMLINK_FOLLOW) != 0)
         return lastError();
@@ -387,7 +395,7 @@ std::error_code OutputFile::Impl::nameUnnamedTemporary(const std::string& name) 
 // The old output and the new one trade names in one step, and the old one is then removed.
 // Unlike a rename over the old file, this does not make ext4 write the new file's data out at
 // once (its guard against empty files after a crash), which would cost more than the copy.
-std::error_code OutputFile::Impl::replaceExisting() {
+std::error_code OutputFile::State::replaceExisting() {
     struct stat named {};
     if (::lstat(path_.c_str(), &named) != 0 || !sameFile(named, existingStatus_))
         return FileError::ReplacedMeanwhile;
@@ -402,6 +410,7 @@ std::error_code OutputFile::Impl::replaceExisting() {
         }
     }
     const std::string temporary = inFolder(temporaryName_);
+#if QUILLMARK_HAVE_RENAMEAT2
     if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) == 0) {
         ::unlink(temporary.c_str());
         temporaryName_.clear();
@@ -409,6 +418,7 @@ std::error_code OutputFile::Impl::replaceExisting() {
     }
     if (!isUnsupported(errno))
         return lastError();
+#endif
     if (::rename(temporary.c_str(), path_.c_str()) != 0)
         return lastError();
     temporaryName_.clear();
@@ -417,16 +427,18 @@ std::error_code OutputFile::Impl::replaceExisting() {
 
 // A new output never replaces a file that appeared at its name meanwhile: that fails with
 // "File exists" and the other file stays.
-std::error_code OutputFile::Impl::publishNew() {
+std::error_code OutputFile::State::publishNew() {
     if (temporaryName_.empty())
         return nameUnnamedTemporary(name_);
     const std::string temporary = inFolder(temporaryName_);
+#if QUILLMARK_HAVE_RENAMEAT2
     if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0) {
         temporaryName_.clear();
         return {};
     }
     if (!isUnsupported(errno))
         return lastError();
+#endif
     if (::link(temporary.c_str(), path_.c_str()) == 0) {
         ::unlink(temporary.c_str());
         temporaryName_.clear();
@@ -442,7 +454,7 @@ std::error_code OutputFile::Impl::publishNew() {
     return {};
 }
 
-std::string OutputFile::Impl::inFolder(const std::string& name) const {
+std::string OutputFile::State::inFolder(const std::string& name) const {
     return folder_ + "/" + name;
 }
 

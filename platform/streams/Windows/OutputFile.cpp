@@ -50,17 +50,11 @@ bool isUnsupported(DWORD error) {
 
 } // namespace
 
-class OutputFile::Impl {
-public:
-    ~Impl();
-    std::error_code create(const std::string& path, const TCreateOptions& options);
-    FileHandle handle() const { return reinterpret_cast<FileHandle>(temporary_); }
-    std::error_code publish();
+// What an output holds while it is written, and the steps that OutputFile's calls are made of.
+struct OutputFile::State {
     // Flushing the open file puts its data on stable storage, and once it has its new name,
     // the name too: NTFS commits its log up to the file's last change, the rename included.
     std::error_code flush() const;
-
-private:
     std::error_code openExisting();
     std::error_code createTemporary();
     std::error_code replaceExisting();
@@ -79,52 +73,34 @@ private:
     bool published_ = false;
 };
 
-OutputFile::OutputFile() : impl_(std::make_unique<Impl>()) {}
-OutputFile::~OutputFile() = default;
-std::error_code OutputFile::create(const std::string& path, const TCreateOptions& options) {
-    return impl_->create(path, options);
-}
-FileHandle OutputFile::handle() const {
-    return impl_->handle();
-}
-// Windows writes large files behind by itself; there is no call to send a range on early.
-Transfer OutputFile::write(const void* buffer, std::int64_t count) {
-    return writeFull(impl_->handle(), buffer, count);
-}
-// The flush of syncData reports a write that failed on a network share.
-std::error_code OutputFile::finishWriting() {
-    return {};
-}
-std::error_code OutputFile::publish() {
-    return impl_->publish();
-}
+OutputFile::OutputFile() : state_(std::make_unique<State>()) {}
 
-OutputFile::Impl::~Impl() {
-    if (temporary_ != INVALID_HANDLE_VALUE) {
-        if (!published_) {
+OutputFile::~OutputFile() {
+    if (state_->temporary_ != INVALID_HANDLE_VALUE) {
+        if (!state_->published_) {
             // Deleted through its handle, so that nothing else that took the name meanwhile
             // can be deleted in its place.
             FILE_DISPOSITION_INFO disposition{TRUE};
-            ::SetFileInformationByHandle(temporary_, FileDispositionInfo, &disposition,
+            ::SetFileInformationByHandle(state_->temporary_, FileDispositionInfo, &disposition,
                                          sizeof disposition);
         }
-        ::CloseHandle(temporary_);
+        ::CloseHandle(state_->temporary_);
     }
-    if (existing_ != INVALID_HANDLE_VALUE)
-        ::CloseHandle(existing_);
+    if (state_->existing_ != INVALID_HANDLE_VALUE)
+        ::CloseHandle(state_->existing_);
 }
 
-std::error_code OutputFile::Impl::create(const std::string& path, const TCreateOptions& options) {
-    replaceAllowed_ = options.ReplaceExisting;
+std::error_code OutputFile::create(const std::string& path, const TCreateOptions& options) {
+    state_->replaceAllowed_ = options.ReplaceExisting;
     // Look before opening: opening a device can have effects of its own.
-    path_ = windows::win32Path(path);
-    if (windows::isDevicePath(path_))
+    state_->path_ = windows::win32Path(path);
+    if (windows::isDevicePath(state_->path_))
         return FileError::NotRegularFile;
-    const auto separator = path_.find_last_of(L'\\');
-    folder_ = path_.substr(0, separator);
-    name_ = path_.substr(separator + 1);
+    const auto separator = state_->path_.find_last_of(L'\\');
+    state_->folder_ = state_->path_.substr(0, separator);
+    state_->name_ = state_->path_.substr(separator + 1);
 
-    const DWORD attributes = ::GetFileAttributesW(path_.c_str());
+    const DWORD attributes = ::GetFileAttributesW(state_->path_.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (isReparsePoint(attributes))
             return FileError::SymbolicLink;
@@ -132,19 +108,33 @@ std::error_code OutputFile::Impl::create(const std::string& path, const TCreateO
         // rights may let through where the file's owner could not replace it.
         if (attributes & FILE_ATTRIBUTE_READONLY)
             return windowsError(ERROR_ACCESS_DENIED);
-        if (!replaceAllowed_)
+        if (!state_->replaceAllowed_)
             return windowsError(ERROR_FILE_EXISTS);
-        if (auto error = openExisting())
+        if (auto error = state_->openExisting())
             return error;
     } else if (const DWORD error = ::GetLastError(); error != ERROR_FILE_NOT_FOUND) {
         return windowsError(error);
     }
-    return createTemporary();
+    return state_->createTemporary();
+}
+
+FileHandle OutputFile::handle() const {
+    return reinterpret_cast<FileHandle>(state_->temporary_);
+}
+
+// Windows writes large files behind by itself; there is no call to send a range on early.
+Transfer OutputFile::write(const void* buffer, std::int64_t count) {
+    return writeFull(handle(), buffer, count);
+}
+
+// The flush of syncData reports a write that failed on a network share.
+std::error_code OutputFile::finishWriting() {
+    return {};
 }
 
 // Read and write, so that a read-only output is refused; shared with no one but a rename, so
 // that no other program can open it until it is replaced, while the replacement itself can.
-std::error_code OutputFile::Impl::openExisting() {
+std::error_code OutputFile::State::openExisting() {
     existing_ = ::CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (existing_ == INVALID_HANDLE_VALUE)
@@ -161,7 +151,7 @@ std::error_code OutputFile::Impl::openExisting() {
     return {};
 }
 
-std::error_code OutputFile::Impl::createTemporary() {
+std::error_code OutputFile::State::createTemporary() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::wstring name = hiddenName();
         temporary_ =
@@ -176,7 +166,7 @@ std::error_code OutputFile::Impl::createTemporary() {
 }
 
 // ".<output name>.<random>": plainly what it is if ever seen.
-std::wstring OutputFile::Impl::hiddenName() const {
+std::wstring OutputFile::State::hiddenName() const {
     static constexpr wchar_t letters[] =
         L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static thread_local std::mt19937_64 random{std::random_device{}()};
@@ -186,7 +176,7 @@ std::wstring OutputFile::Impl::hiddenName() const {
     return L"." + name_.substr(0, maxNameLength - 1 - suffix.size()) + suffix;
 }
 
-std::error_code OutputFile::Impl::flush() const {
+std::error_code OutputFile::State::flush() const {
     if (::FlushFileBuffers(temporary_))
         return {};
     // A file system that cannot flush keeps the file as it can.
@@ -198,21 +188,22 @@ std::error_code OutputFile::Impl::flush() const {
 // Windows has no flush of a whole volume short of an administrator's, so each file is flushed.
 void OutputFile::syncData(std::span<OutputFile* const> files, std::span<std::error_code> errors) {
     for (size_t i = 0; i < files.size(); ++i)
-        errors[i] = files[i]->impl_->flush();
+        errors[i] = files[i]->state_->flush();
 }
 
 void OutputFile::syncNames(std::span<OutputFile* const> files, std::span<std::error_code> errors) {
     for (size_t i = 0; i < files.size(); ++i)
-        errors[i] = files[i]->impl_->flush();
+        errors[i] = files[i]->state_->flush();
 }
 
-std::error_code OutputFile::Impl::publish() {
-    std::error_code error = existing_ != INVALID_HANDLE_VALUE ? replaceExisting() : publishNew();
-    published_ = !error;
+std::error_code OutputFile::publish() {
+    std::error_code error = state_->existing_ != INVALID_HANDLE_VALUE ? state_->replaceExisting()
+                                                                      : state_->publishNew();
+    state_->published_ = !error;
     return error;
 }
 
-std::error_code OutputFile::Impl::replaceExisting() {
+std::error_code OutputFile::State::replaceExisting() {
     const std::string path = windows::toUtf8(path_);
     if (identifyFile(path) != existingIdentity_)
         return FileError::ReplacedMeanwhile;
@@ -233,7 +224,7 @@ std::error_code OutputFile::Impl::replaceExisting() {
 
 // A new output never replaces a file that appeared at its name meanwhile: that fails, and the
 // other file stays.
-std::error_code OutputFile::Impl::publishNew() {
+std::error_code OutputFile::State::publishNew() {
     if (!renameOpenFile(temporary_, systemPath(), 0, false))
         return lastError();
     return {};

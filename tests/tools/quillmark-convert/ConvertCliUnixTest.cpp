@@ -317,6 +317,11 @@ TEST_F(ConvertCliUnixTest, AnInterruptedConversionKeepsTheOldOutputAndLeavesNoth
             EXPECT_EQ(result.err, "quillmark-convert: big.pwd: Interrupted\n");
         }
         EXPECT_EQ(readFile(path("big.pwd.rtf")), "the old complete output");
+#if !QUILLMARK_HAVE_O_TMPFILE
+        if (signal == SIGKILL) // the last signal: what is left unchecked is its folder alone
+            GTEST_SKIP() << "without unnamed files (O_TMPFILE) a killed conversion leaves its "
+                            "hidden temporary behind";
+#endif
         EXPECT_EQ(listFolder(dir()), before);
     }
 }
