@@ -52,3 +52,19 @@ add_test(NAME windows_installer
           ${PROJECT_VERSION})
 set_tests_properties(windows_installer PROPERTIES TIMEOUT 300 LABELS windows
   FIXTURES_REQUIRED wine ENVIRONMENT "WINEPREFIX=${wine_prefix}")
+
+# Libraries are loaded from the system's folder alone, whatever the current folder holds.
+add_library(library_search_probe SHARED support/Windows/ProbeLibrary.cpp)
+set_target_properties(library_search_probe PROPERTIES PREFIX "")
+quillmark_test(platform_process_test SOURCES platform/process/LibrarySearchWindowsTest.cpp
+  LIBRARIES platform_process TIMEOUT 60)
+add_dependencies(platform_process_test library_search_probe)
+# The converter reaches its arguments without the shell's library, which would load the window
+# manager's: a process that has loaded it no longer gets the console's log-off and shut-down
+# events. What the program file imports says whether it does.
+find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
+add_test(NAME converter_imports_no_window_library
+  COMMAND ${MINGW_OBJDUMP} -p $<TARGET_FILE:quillmark-convert>)
+set_tests_properties(converter_imports_no_window_library PROPERTIES TIMEOUT 30 LABELS windows
+  PASS_REGULAR_EXPRESSION "DLL Name: KERNEL32.dll"
+  FAIL_REGULAR_EXPRESSION "DLL Name: (SHELL32|USER32|GDI32|COMCTL32|comdlg32)\\.dll")

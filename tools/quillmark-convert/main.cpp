@@ -6,6 +6,7 @@
 #include "platform/process/Console.h"
 #include "platform/process/Interruption.h"
 #include "platform/process/Limits.h"
+#include "platform/process/ProgramMain.h"
 #include "platform/streams/Files.h"
 
 #include <algorithm>
@@ -359,9 +360,9 @@ int closeStandardOutput(int status) {
     return status;
 }
 
-int run(int argc, char** argv) {
+int run(std::vector<std::string> arguments) {
     Options options;
-    if (auto status = parseOptions(platform::console::arguments(argc, argv), options))
+    if (auto status = parseOptions(std::move(arguments), options))
         return *status;
     if (!checkOutputFolder(options.outputFolder))
         return someNotConverted;
@@ -382,8 +383,8 @@ int run(int argc, char** argv) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int programMain(std::vector<std::string> arguments) {
     platform::process::ignoreFileSizeLimitSignal();
     platform::catchInterruptions();
-    return closeStandardOutput(run(argc, argv));
+    return closeStandardOutput(run(std::move(arguments)));
 }

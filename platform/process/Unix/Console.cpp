@@ -37,8 +37,4 @@ std::error_code closeOutput() {
     return {};
 }
 
-std::vector<std::string> arguments(int argc, char** argv) {
-    return {argv + (argc > 0 ? 1 : 0), argv + argc};
-}
-
 } // namespace platform::console

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <mutex>
 #include <windows.h>
-// After windows.h, which declares what it uses.
-#include <shellapi.h>
 
 namespace platform::console {
 namespace {
@@ -71,18 +69,6 @@ std::error_code closeOutput() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0)
         return {errno, std::generic_category()};
     return {};
-}
-
-// The narrow argv holds the names in the ANSI code page, which cannot carry every character of
-// a name; the wide command line holds them all.
-std::vector<std::string> arguments(int, char**) {
-    int count = 0;
-    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    std::vector<std::string> result;
-    for (int i = 1; wide && i < count; ++i)
-        result.push_back(windows::toUtf8(wide[i]));
-    ::LocalFree(wide);
-    return result;
 }
 
 } // namespace platform::console

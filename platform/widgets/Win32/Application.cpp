@@ -1,6 +1,7 @@
 #include "ApplicationTexts.h"
 #include "BackEnd.h"
 #include "Controls.h"
+#include "platform/process/LibrarySearch.h"
 #include "platform/text/WideText.h"
 
 #include <string>
@@ -58,6 +59,7 @@ std::string LowerCaseText(std::string_view text) {
 
 TApplication::TApplication(int&, char**)
     : toolkit_(std::make_unique<Toolkit>()), title_(ApplicationTitleFromPath(programPath(), "\\")) {
+    process::restrictLibrarySearch(); // before the common controls and dialogs load anything
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     Application = this;

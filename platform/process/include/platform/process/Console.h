@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 namespace platform::console {
 
@@ -23,9 +22,5 @@ void clearStatusLine();
 // Flushes and closes standard output: an error when text written there was lost (a full disk,
 // a closed pipe).
 std::error_code closeOutput();
-
-// The program's arguments, after its name, as UTF-8: on Windows taken from the wide command
-// line, as the narrow one cannot carry every name.
-std::vector<std::string> arguments(int argc, char** argv);
 
 } // namespace platform::console

@@ -1,0 +1,7 @@
+#include "platform/process/LibrarySearch.h"
+
+namespace platform::process {
+
+void restrictLibrarySearch() {}
+
+} // namespace platform::process
