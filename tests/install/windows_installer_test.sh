@@ -74,6 +74,18 @@ while read -r file; do
         fail "the installed $file is not the packed one"
 done <"$work/expected"
 
+step "another folder given with /D= is refused, and nothing is installed there"
+uninstall
+elsewhere=$WINEPREFIX/drive_c/Quillmark
+rm -rf "$elsewhere"
+status=0
+"$wine_run" "$setup" /S '/D=C:\Quillmark' >"$work/elsewhere.log" 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "setup.exe /S /D=C:\\Quillmark ended with $status, not 2"
+[ ! -e "$elsewhere" ] || fail "the installer wrote to C:\\Quillmark"
+[ ! -e "$folder" ] || fail "the refused installer installed under Program Files"
+has_uninstall_entry && fail "the refused installer left an uninstall entry"
+install
+
 step "the all-users Start menu has a Quillmark shortcut to the installed Quillmark.exe, its icon"
 [ -f "$shortcut" ] || fail "no shortcut at $shortcut"
 program=$folder_windows\\Quillmark.exe
