@@ -2,6 +2,7 @@
 #include "platform/widgets/Form.h"
 
 #include "Controls.h"
+#include "Scaling.h"
 
 namespace platform {
 
@@ -9,5 +10,16 @@ TForm::TForm(std::string className, TComponent* Owner)
     : TComponent(Owner), className_(std::move(className)) {}
 
 TForm::~TForm() = default;
+
+void TForm::ScaleTo(const FormMetrics& metrics) {
+    if (!design_)
+        return;
+    const FormLayout layout = LayOutForm(*design_, metrics);
+    description_.Font = layout.font;
+    description_.ClientWidth = layout.clientWidth;
+    description_.ClientHeight = layout.clientHeight;
+    for (std::size_t i = 0; i < description_.Buttons.size(); ++i)
+        description_.Buttons[i]->BoundsRect = layout.buttonBounds[i];
+}
 
 } // namespace platform

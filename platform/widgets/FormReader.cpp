@@ -6,6 +6,7 @@
 #include "platform/widgets/OpenDialog.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 namespace platform {
@@ -31,11 +32,11 @@ public:
             if (!bound_.contains(name))
                 throw EFormDefinitionError("Error reading " + definition.name + ": Component " +
                                            name + " is missing");
-        Scale();
         std::stable_sort(buttons_.begin(), buttons_.end(), [](const TButton* a, const TButton* b) {
             return a->TabOrder < b->TabOrder;
         });
         description_.Buttons = buttons_;
+        Scale();
     }
 
 private:
@@ -161,20 +162,17 @@ private:
         bound_.insert(definition.name);
     }
 
-    // The font follows the screen's density; the layout then follows the font's line height,
-    // each by edges rounded to whole pixels.
     void Scale() {
-        TFont& font = description_.Font;
-        if (metrics_.pixelsPerInch != designPixelsPerInch_)
-            font.Height = MulDiv(font.Height, metrics_.pixelsPerInch, designPixelsPerInch_);
-        const int textHeight = metrics_.textHeight(font);
-        if (textHeight == designTextHeight_)
-            return;
-        description_.ClientWidth = MulDiv(description_.ClientWidth, textHeight, designTextHeight_);
-        description_.ClientHeight =
-            MulDiv(description_.ClientHeight, textHeight, designTextHeight_);
-        for (TButton* button : buttons_)
-            button->BoundsRect = ScaleEdges(button->BoundsRect, textHeight, designTextHeight_);
+        auto design = std::make_unique<FormDesign>();
+        design->pixelsPerInch = designPixelsPerInch_;
+        design->textHeight = designTextHeight_;
+        design->font = description_.Font;
+        design->clientWidth = description_.ClientWidth;
+        design->clientHeight = description_.ClientHeight;
+        for (const TButton* button : buttons_)
+            design->buttonBounds.push_back(button->BoundsRect);
+        form_.design_ = std::move(design);
+        form_.ScaleTo(metrics_);
     }
 
     TForm& form_;

@@ -25,4 +25,19 @@ TRect ScaleEdges(const TRect& rect, int numerator, int denominator) {
             MulDiv(rect.Bottom, numerator, denominator)};
 }
 
+FormLayout LayOutForm(const FormDesign& design, const FormMetrics& metrics) {
+    FormLayout layout{design.font, design.clientWidth, design.clientHeight, design.buttonBounds};
+    if (metrics.pixelsPerInch != design.pixelsPerInch)
+        layout.font.Height =
+            MulDiv(design.font.Height, metrics.pixelsPerInch, design.pixelsPerInch);
+    const int textHeight = metrics.textHeight(layout.font);
+    if (textHeight == design.textHeight)
+        return layout;
+    layout.clientWidth = MulDiv(design.clientWidth, textHeight, design.textHeight);
+    layout.clientHeight = MulDiv(design.clientHeight, textHeight, design.textHeight);
+    for (TRect& bounds : layout.buttonBounds)
+        bounds = ScaleEdges(bounds, textHeight, design.textHeight);
+    return layout;
+}
+
 } // namespace platform

@@ -24,6 +24,8 @@ public:
     void rememberFocus(HWND control) { focus_ = control; }
     HWND rememberedFocus() const;
     void takeIcons(HICON small, HICON big);
+    // The font the controls draw with from now on; the old one goes once they have let it go.
+    void replaceFont(HFONT font);
     // The system has destroyed the window (closed by the user): nothing is left to destroy.
     void forget() { handle_ = nullptr; }
 
@@ -67,6 +69,8 @@ bool HandleFormKeys(MSG& message);
 
 // The font a TFont describes; the caller deletes it.
 HFONT CreateFontOf(const TFont& font);
+// The full line height of that font, in pixels.
+int TextHeightOf(const TFont& font);
 
 // An icon from the program's resources at its own size, or nullptr; the caller destroys it.
 HICON LoadIconResource(const std::string& name);

@@ -20,6 +20,19 @@ HFONT CreateFontOf(const TFont& font) {
     return ::CreateFontIndirectW(&logFont);
 }
 
+int TextHeightOf(const TFont& font) {
+    HDC dc = ::GetDC(nullptr);
+    HFONT handle = CreateFontOf(font);
+    HGDIOBJ previous = ::SelectObject(dc, handle);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, previous);
+    ::DeleteObject(handle);
+    ::ReleaseDC(nullptr, dc);
+    // tmHeight is the full line height, ascent plus descent.
+    return static_cast<int>(metrics.tmHeight);
+}
+
 } // namespace windows
 
 // The process is aware of each monitor's density (its manifest says so), so the screen reports
@@ -29,18 +42,7 @@ FormMetrics FormMetrics::OfScreen() {
     const int pixelsPerInch = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
     if (screen)
         ::ReleaseDC(nullptr, screen);
-    return {pixelsPerInch > 0 ? pixelsPerInch : 96, [](const TFont& font) {
-                HDC dc = ::GetDC(nullptr);
-                HFONT handle = windows::CreateFontOf(font);
-                HGDIOBJ previous = ::SelectObject(dc, handle);
-                TEXTMETRICW metrics{};
-                ::GetTextMetricsW(dc, &metrics);
-                ::SelectObject(dc, previous);
-                ::DeleteObject(handle);
-                ::ReleaseDC(nullptr, dc);
-                // tmHeight is the full line height, ascent plus descent.
-                return static_cast<int>(metrics.tmHeight);
-            }};
+    return {pixelsPerInch > 0 ? pixelsPerInch : 96, windows::TextHeightOf};
 }
 
 } // namespace platform

@@ -35,6 +35,28 @@ LRESULT handleActivation(TForm::Window& form, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcW(form.handle(), WM_ACTIVATE, wParam, lParam);
 }
 
+// Moved to a monitor of another density: the font is made again for it, the controls are laid
+// out again from the design by the same rule as at the start, and the window takes the
+// rectangle Windows suggests for it there.
+LRESULT handleDensityChange(TForm::Window& window, int pixelsPerInch, const RECT& suggested) {
+    TForm& form = window.form();
+    form.ScaleTo({pixelsPerInch, windows::TextHeightOf});
+    HFONT font = windows::CreateFontOf(form.Description().Font);
+    for (TButton* button : form.Description().Buttons) {
+        if (!button->Handle())
+            continue;
+        const TRect& r = button->BoundsRect;
+        ::SetWindowPos(button->Handle()->handle, nullptr, r.Left, r.Top, r.Width(), r.Height(),
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SendMessageW(button->Handle()->handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    window.replaceFont(font);
+    ::SetWindowPos(window.handle(), nullptr, suggested.left, suggested.top,
+                   suggested.right - suggested.left, suggested.bottom - suggested.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
+}
+
 LRESULT CALLBACK formWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -61,6 +83,8 @@ LRESULT CALLBACK formWindowProcedure(HWND window, UINT message, WPARAM wParam, L
             return 0;
         }
         break;
+    case WM_DPICHANGED:
+        return handleDensityChange(*form, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
     case WM_QUERYENDSESSION:
         return TRUE;
     case WM_ENDSESSION:
@@ -149,6 +173,12 @@ TForm::Window::~Window() {
 
 HWND TForm::Window::rememberedFocus() const {
     return focus_ && ::IsWindow(focus_) ? focus_ : nullptr;
+}
+
+void TForm::Window::replaceFont(HFONT font) {
+    if (font_)
+        ::DeleteObject(font_);
+    font_ = font;
 }
 
 void TForm::Window::takeIcons(HICON small, HICON big) {

@@ -95,6 +95,34 @@ TEST(ScaleEdges, ScalesTheFourEdgesSoNeighboursStayAdjacent) {
     EXPECT_EQ(ScaleEdges(Bounds(8, 8, 177, 57), 13, 13), Bounds(8, 8, 177, 57));
 }
 
+// A window moved to a monitor of another density is laid out again from its design. The text
+// height stands in for a font whose line is 13 pixels at 11: 17 at 14, 20 at 17, 26 at 22.
+TEST(LayOutForm, FollowsTheDensityThenTheLineHeightFromTheDesign) {
+    FormDesign design;
+    design.font.Height = -11;
+    design.clientWidth = 200;
+    design.clientHeight = 100;
+    design.buttonBounds = {Bounds(8, 8, 75, 25), Bounds(8, 40, 75, 25)};
+    const auto lineHeight = [](const TFont& font) { return MulDiv(-font.Height, 13, 11); };
+    struct Case {
+        int pixelsPerInch, fontHeight, clientWidth, clientHeight;
+        TRect upper, lower; // left, top, right, bottom
+    } cases[] = {
+        {96, -11, 200, 100, {8, 8, 83, 33}, {8, 40, 83, 65}},
+        {120, -14, 262, 131, {10, 10, 109, 43}, {10, 52, 109, 85}},
+        {144, -17, 308, 154, {12, 12, 128, 51}, {12, 62, 128, 100}},
+        {192, -22, 400, 200, {16, 16, 166, 66}, {16, 80, 166, 130}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pixelsPerInch);
+        const FormLayout layout = LayOutForm(design, {c.pixelsPerInch, lineHeight});
+        EXPECT_EQ(layout.font.Height, c.fontHeight);
+        EXPECT_EQ(layout.clientWidth, c.clientWidth);
+        EXPECT_EQ(layout.clientHeight, c.clientHeight);
+        EXPECT_EQ(layout.buttonBounds, (std::vector<TRect>{c.upper, c.lower}));
+    }
+}
+
 TEST(OpenDialogFilter, SplitsDescriptionsAndPatternsAsWritten) {
     const auto entries = ParseFilter("Pocket PC WORD   (*.PWD)|*.pwd|All File   (*.*)|*.*");
     ASSERT_EQ(entries.size(), 2u);

@@ -17,6 +17,7 @@
 namespace platform {
 
 struct FormDefinition;
+struct FormDesign;
 
 // What the form's layout is scaled to: the screen's density and the line height of a font.
 struct FormMetrics {
@@ -57,6 +58,10 @@ public:
     bool IsMainForm() const { return isMainForm_; }
     const TFormDescription& Description() const { return description_; }
 
+    // Lays the description and the buttons out again for a screen of another density, from the
+    // form's design. The back end then moves its window's controls to match.
+    void ScaleTo(const FormMetrics& metrics);
+
     // The toolkit's window, built when the definition has been read.
     class Window;
     Window* Handle() const { return window_.get(); }
@@ -90,6 +95,7 @@ private:
     std::map<std::string, std::function<bool(TComponent*)>> components_;
     std::map<std::string, TNotifyEvent> handlers_;
     TFormDescription description_;
+    std::unique_ptr<FormDesign> design_; // as the definition gave it, before scaling
     std::unique_ptr<Window> window_;
 };
 
