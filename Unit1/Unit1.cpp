@@ -14,6 +14,7 @@ TForm1::TForm1(platform::TComponent* Owner, const platform::FormMetrics& metrics
     Publish("OpenDialog1", OpenDialog1);
     Publish("Button1Click", &TForm1::Button1Click);
     Publish("Button2Click", &TForm1::Button2Click);
+    Publish("FormDropFiles", &TForm1::FormDropFiles);
     ReadDefinition("TFORM1", metrics);
 }
 
@@ -24,6 +25,17 @@ void TForm1::Button1Click(platform::TObject*) {
 
 void TForm1::Button2Click(platform::TObject*) {
     Operations.Convert([this](const std::string& text) { ShowModalMessage(text); });
+}
+
+// Each file as if it had been chosen in the Open dialog and Convert then pressed: the dialog offers
+// it next time, a file that is not a document shows its message and the drop goes on, and an
+// error ends the drop at that file, as it ends any handler.
+void TForm1::FormDropFiles(platform::TObject* Sender, const std::vector<std::string>& Files) {
+    for (const std::string& file : Files) {
+        OpenDialog1->FileName = file;
+        Operations.Open(file);
+        Button2Click(Sender);
+    }
 }
 
 void TForm1::ShowModalMessage(const std::string& text) {

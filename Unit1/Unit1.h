@@ -19,6 +19,7 @@ public:
 
     void Button1Click(platform::TObject* Sender);
     void Button2Click(platform::TObject* Sender);
+    void FormDropFiles(platform::TObject* Sender, const std::vector<std::string>& Files);
 
     // The source chosen with "Open", held until "Convert" or the next Open lets it go.
     TSourceOperations Operations;

@@ -65,6 +65,14 @@ set_tests_properties(window_end_to_end PROPERTIES TIMEOUT 180 LABELS e2e)
 add_test(NAME display_end_to_end
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/display_e2e.sh $<TARGET_FILE:quillmark>)
 set_tests_properties(display_end_to_end PROPERTIES TIMEOUT 120 LABELS e2e)
+# Files dragged onto the window from a drag source of our own, as from a file manager, and files
+# named on its command line.
+add_executable(drag_source e2e/DragSource.cpp)
+target_link_libraries(drag_source PRIVATE Qt6::Widgets quillmark_warnings)
+add_test(NAME drop_end_to_end
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/drop_e2e.sh $<TARGET_FILE:quillmark>
+          $<TARGET_FILE:drag_source>)
+set_tests_properties(drop_end_to_end PROPERTIES TIMEOUT 180 LABELS e2e)
 # What a screen reader sees of the window and does with it, through AT-SPI, on Wayland.
 add_test(NAME accessibility_end_to_end
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/accessibility_e2e.sh $<TARGET_FILE:quillmark>)

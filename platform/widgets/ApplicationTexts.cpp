@@ -24,4 +24,18 @@ std::string ApplicationTitleFromPath(std::string_view path, std::string_view sep
     return std::string(name.substr(0, firstLength)) + LowerCaseText(name.substr(firstLength));
 }
 
+std::vector<std::string> FilesFromArguments(const std::vector<std::string>& arguments) {
+    std::vector<std::string> files;
+    bool optionsEnded = false;
+    for (const std::string& argument : arguments) {
+        if (argument.empty()) // names no file
+            continue;
+        if (optionsEnded || argument[0] != '-')
+            files.push_back(argument);
+        else if (argument == "--")
+            optionsEnded = true;
+    }
+    return files;
+}
+
 } // namespace platform

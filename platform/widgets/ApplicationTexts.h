@@ -1,9 +1,11 @@
 #pragma once
 
-// Texts the application object derives: its title and the text of its error box.
+// What the application object derives from text: its title, the text of its error box, and the
+// files its command line names.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -18,5 +20,10 @@ std::string LowerCaseText(std::string_view text);
 // The error box text: the message with a full stop added when it is not empty and its last byte
 // sorts after '.' (letters and digits do; ' ', '!', ')', '"', ',' and '.' do not).
 std::string ErrorBoxText(const std::string& message);
+
+// The files named on the window program's command line (after its name, and after the toolkit
+// has taken its own options): every word but those that start with '-', which are ignored, as
+// every word was before files were taken, unless they follow "--". Empty words name no file.
+std::vector<std::string> FilesFromArguments(const std::vector<std::string>& arguments);
 
 } // namespace platform

@@ -3,6 +3,7 @@
 
 #include "Controls.h"
 #include "Scaling.h"
+#include "platform/widgets/Application.h"
 
 namespace platform {
 
@@ -10,6 +11,11 @@ TForm::TForm(std::string className, TComponent* Owner)
     : TComponent(Owner), className_(std::move(className)) {}
 
 TForm::~TForm() = default;
+
+void TForm::DropFiles(const std::vector<std::string>& files) {
+    if (OnDropFiles)
+        CallHandler([this, &files] { OnDropFiles(this, files); });
+}
 
 void TForm::ScaleTo(const FormMetrics& metrics) {
     if (!design_)

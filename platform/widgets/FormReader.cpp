@@ -88,6 +88,11 @@ private:
              }},
             {"PixelsPerInch", [this](const Value& v) { designPixelsPerInch_ = toInt(v, 1); }},
             {"TextHeight", [this](const Value& v) { designTextHeight_ = toInt(v, 1); }},
+            {"OnDropFiles",
+             [this](const Value& v) {
+                 form_.OnDropFiles =
+                     BoundHandler(form_.dropHandlers_, form_.Name, "OnDropFiles", v);
+             }},
             {"Icon",
              [&d](const Value& v) {
                  d.Icon = toString(v);
@@ -107,7 +112,9 @@ private:
             {"Caption", [&button](const Value& v) { button.Caption = toString(v); }},
             {"TabOrder", [&button](const Value& v) { button.TabOrder = toInt(v, 0); }},
             {"OnClick",
-             [this, &button, name](const Value& v) { button.OnClick = Handler(name, v); }},
+             [this, &button, name](const Value& v) {
+                 button.OnClick = BoundHandler(form_.handlers_, name, "OnClick", v);
+             }},
         };
     }
 
@@ -128,12 +135,15 @@ private:
         };
     }
 
-    TNotifyEvent Handler(const std::string& component, const Value& value) {
+    template <class Event>
+    static Event BoundHandler(const std::map<std::string, Event>& handlers,
+                              const std::string& component, const std::string& event,
+                              const Value& value) {
         const std::string name = toString(value);
-        const auto handler = form_.handlers_.find(name);
-        if (handler == form_.handlers_.end())
-            throw EFormDefinitionError("Error reading " + component + ".OnClick: Method " + name +
-                                       " does not exist");
+        const auto handler = handlers.find(name);
+        if (handler == handlers.end())
+            throw EFormDefinitionError("Error reading " + component + "." + event + ": Method " +
+                                       name + " does not exist");
         return handler->second;
     }
 

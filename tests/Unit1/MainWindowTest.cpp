@@ -7,11 +7,15 @@
 #include "TestFiles.h"
 #include "Unit1.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -244,4 +248,87 @@ TEST_F(MainWindowTest, AFailedConvertKeepsTheOldOutput) {
     EXPECT_EQ(readFile(path("memo.pwd.rtf")), "the old complete output");
     EXPECT_EQ(listFolder(dir()), (std::vector<std::string>{"memo.pwd", "memo.pwd.rtf"}));
     EXPECT_TRUE(form.Operations.HoldsSource());
+}
+
+// Dropped files go one by one through Open and Convert: a file that is not a document shows its
+// message and the drop goes on; the Open dialog then offers the last one.
+TEST_F(MainWindowTest, ADropConvertsEachFileAsOpenThenConvertWould) {
+    writeFile(path("a.pwd"), "{\\pwd a}");
+    writeFile(path("notes.txt"), "plain text");
+    writeFile(path("c.pwd"), "{\\pwd c}");
+    TForm1 form;
+    show(form);
+    ModalDialogs dialogs({press(Qt::Key_Return)});
+    form.DropFiles({path("a.pwd"), path("notes.txt"), path("c.pwd")});
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.unexpected(), 0);
+    EXPECT_EQ(dialogs.seen()[0].text.toStdString(), Unit1::NotPocketWordMessage);
+    EXPECT_EQ(dialogs.seen()[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(readFile(path("a.pwd.rtf")), "{\\rtf a}");
+    EXPECT_EQ(readFile(path("c.pwd.rtf")), "{\\rtf c}");
+    EXPECT_FALSE(exists(path("notes.txt.rtf")));
+    EXPECT_EQ(form.OpenDialog1->FileName, path("c.pwd"));
+    EXPECT_FALSE(form.Operations.HoldsSource());
+}
+
+// An error ends the drop at its file, as it ends any handler: the files after it are untouched.
+TEST_F(MainWindowTest, AnErrorEndsTheDropAtThatFile) {
+    writeFile(path("a.pwd"), "{\\pwd a}");
+    writeFile(path("c.pwd"), "{\\pwd c}");
+    TForm1 form;
+    show(form);
+    ModalDialogs dialogs({press(Qt::Key_Return)});
+    form.DropFiles({path("a.pwd"), path("missing.pwd"), path("c.pwd")});
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].text.toStdString(),
+              "Cannot open file \"" + path("missing.pwd") + "\". No such file or directory.");
+    EXPECT_EQ(dialogs.seen()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(readFile(path("a.pwd.rtf")), "{\\rtf a}");
+    EXPECT_FALSE(exists(path("c.pwd.rtf")));
+    EXPECT_EQ(form.OpenDialog1->FileName, path("missing.pwd"));
+}
+
+// Only local files may be dropped; anything else is refused while it is dragged. A drop that is
+// taken is handled once the drag has ended.
+TEST_F(MainWindowTest, TakesDragsOfLocalFilesAloneAndConvertsWhatIsDropped) {
+    writeFile(path("a.pwd"), "{\\pwd a}");
+    makeFolder(path("folder"));
+    TForm1 form;
+    show(form);
+    const QUrl local = QUrl::fromLocalFile(QString::fromStdString(path("a.pwd")));
+    const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(path("folder")));
+    const QUrl remote("https://example.org/memo.pwd");
+    struct Case {
+        const char* what;
+        QList<QUrl> urls;
+        QString text;
+        bool taken;
+    } cases[] = {
+        {"a local file", {local}, {}, true},
+        {"text", {}, "some text", false},
+        {"a remote address", {remote}, {}, false},
+        {"a folder", {folder}, {}, false},
+        {"a local file and a remote one", {local, remote}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMimeData data;
+        if (!c.urls.isEmpty())
+            data.setUrls(c.urls);
+        if (!c.text.isEmpty())
+            data.setText(c.text);
+        QDragEnterEvent enter({10, 10}, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(WidgetOf(form), &enter);
+        EXPECT_EQ(enter.isAccepted(), c.taken);
+    }
+
+    QMimeData data;
+    data.setUrls({local});
+    QDropEvent drop({10, 10}, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    ModalDialogs dialogs({});
+    QApplication::sendEvent(WidgetOf(form), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(waitUntil([&] { return exists(path("a.pwd.rtf")); }));
+    EXPECT_EQ(readFile(path("a.pwd.rtf")), "{\\rtf a}");
+    EXPECT_TRUE(dialogs.seen().empty());
 }

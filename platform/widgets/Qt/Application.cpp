@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QIcon>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -78,6 +80,8 @@ TApplication::TApplication(int& argc, char** argv)
     toolkitMessages = qInstallMessageHandler(endOnFatalStartError);
     toolkit_ = std::make_unique<Toolkit>(argc, argv);
     qInstallMessageHandler(toolkitMessages);
+    // Qt has taken its own options (-platform and the like) out of argv by now.
+    startupFiles_ = FilesFromArguments({argv + std::min(argc, 1), argv + argc});
     // The main form decides when the program ends, not the count of open windows.
     toolkit_->setQuitOnLastWindowClosed(false);
     Application = this;
@@ -110,6 +114,9 @@ void GiveApplicationIcon(TApplication::Toolkit&, TForm& mainForm) {
 int TApplication::Run() {
     if (TForm* mainForm = MainForm()) {
         mainForm->Show();
+        if (!startupFiles_.empty())
+            QTimer::singleShot(0, toolkit_.get(),
+                               [mainForm, files = startupFiles_] { mainForm->DropFiles(files); });
         toolkit_->exec();
     }
     return 0;

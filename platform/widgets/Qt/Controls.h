@@ -8,9 +8,13 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMimeData>
 #include <QPushButton>
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -20,10 +24,19 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Local files are taken, and nothing else: text, remote addresses and folders are refused
+    // while they are dragged, so the pointer shows that nothing would happen.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     TForm& form_;
 };
+
+// The local files a drag carries, in its order; nothing when it carries anything else (text,
+// remote addresses, folders).
+std::optional<std::vector<std::string>> DroppedFiles(const QMimeData& data);
 
 class TButton::Control : public QPushButton {
 public:

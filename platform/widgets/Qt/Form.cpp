@@ -1,11 +1,17 @@
 #include "Controls.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
+#include <QUrl>
 #include <algorithm>
 
 namespace platform {
@@ -50,6 +56,43 @@ void TForm::Window::closeEvent(QCloseEvent* event) {
         Application->Terminate();
 }
 
+std::optional<std::vector<std::string>> DroppedFiles(const QMimeData& data) {
+    std::vector<std::string> files;
+    for (const QUrl& url : data.urls()) {
+        const QString path = url.toLocalFile();
+        // A name that is gone by now is taken: opening it then says so, as after the Open dialog.
+        if (path.isEmpty() || QFileInfo(path).isDir())
+            return std::nullopt;
+        files.push_back(QFile::encodeName(path).toStdString());
+    }
+    if (files.empty())
+        return std::nullopt;
+    return files;
+}
+
+void TForm::Window::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void TForm::Window::dragMoveEvent(QDragMoveEvent* event) {
+    if (form_.OnDropFiles && DroppedFiles(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+// The drag ends first: the source waits for the drop to be taken, and converting may show
+// message boxes, each with a loop of its own.
+void TForm::Window::dropEvent(QDropEvent* event) {
+    auto files = form_.OnDropFiles ? DroppedFiles(*event->mimeData()) : std::nullopt;
+    if (!files) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    QTimer::singleShot(0, this, [this, files = std::move(*files)] { form_.DropFiles(files); });
+}
+
 void TForm::BuildWindow() {
     const TFormDescription& d = description_;
     auto window = std::make_unique<Window>(*this);
@@ -85,6 +128,7 @@ void TForm::BuildWindow() {
     if (d.MaximizeBox)
         flags |= Qt::WindowMaximizeButtonHint;
     window->setWindowFlags(flags);
+    window->setAcceptDrops(static_cast<bool>(OnDropFiles));
     if (d.FixedSize)
         window->setFixedSize(d.ClientWidth, d.ClientHeight);
     else

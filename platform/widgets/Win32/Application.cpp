@@ -6,8 +6,9 @@
 
 #include <string>
 #include <windows.h>
-// After windows.h, which declares what it uses.
+// After windows.h, which declares what they use.
 #include <commctrl.h>
+#include <shellapi.h>
 
 namespace platform {
 
@@ -43,6 +44,18 @@ int startupShowCommand() {
     return SW_RESTORE;
 }
 
+// The words after the program's name, from the wide command line: the narrow one is in the ANSI
+// code page, which cannot carry every name.
+std::vector<std::string> commandLineArguments() {
+    int count = 0;
+    wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 1; words && i < count; ++i)
+        arguments.push_back(windows::toUtf8(words[i]));
+    ::LocalFree(words);
+    return arguments;
+}
+
 } // namespace
 
 TApplication::Toolkit::~Toolkit() {
@@ -60,6 +73,7 @@ std::string LowerCaseText(std::string_view text) {
 TApplication::TApplication(int&, char**)
     : toolkit_(std::make_unique<Toolkit>()), title_(ApplicationTitleFromPath(programPath(), "\\")) {
     process::restrictLibrarySearch(); // before the common controls and dialogs load anything
+    startupFiles_ = FilesFromArguments(commandLineArguments());
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     Application = this;
@@ -87,6 +101,8 @@ int TApplication::Run() {
     if (!mainForm)
         return 0;
     windows::ShowForm(*mainForm, startupShowCommand());
+    if (!startupFiles_.empty() && mainForm->Handle())
+        mainForm->Handle()->dropLater(startupFiles_);
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (windows::HandleFormKeys(message))

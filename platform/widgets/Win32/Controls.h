@@ -5,6 +5,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Form.h"
 
+#include <string>
 #include <vector>
 #include <windows.h>
 
@@ -26,6 +27,9 @@ public:
     void takeIcons(HICON small, HICON big);
     // The font the controls draw with from now on; the old one goes once they have let it go.
     void replaceFont(HFONT font);
+    // Hands the files to the form as a drop once the messages already waiting have been handled.
+    void dropLater(std::vector<std::string> files);
+    std::vector<std::string> takeFilesToDrop();
     // The system has destroyed the window (closed by the user): nothing is left to destroy.
     void forget() { handle_ = nullptr; }
 
@@ -35,6 +39,7 @@ private:
     HFONT font_;
     HWND focus_ = nullptr;
     std::vector<HICON> icons_;
+    std::vector<std::string> filesToDrop_;
 };
 
 class TButton::Control {

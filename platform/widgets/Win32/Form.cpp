@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <shellapi.h>
+#include <utility>
 
 namespace platform {
 
@@ -11,6 +13,9 @@ namespace {
 // Buttons get ids from here on: 1 and 2 are IDOK and IDCANCEL, which the dialog manager sends
 // for Enter and Escape and which must not press a button.
 constexpr int firstControlId = 100;
+
+// Posted to a form for the files it was given to handle as a drop once it is shown.
+constexpr UINT dropLaterMessage = WM_APP + 1;
 
 LRESULT CALLBACK formWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -57,6 +62,19 @@ LRESULT handleDensityChange(TForm::Window& window, int pixelsPerInch, const RECT
     return 0;
 }
 
+// Files dropped from Explorer, in its order. The shell posts this once the drag has ended.
+void handleDroppedFiles(TForm::Window& window, HDROP drop) {
+    std::vector<std::string> files;
+    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring name(::DragQueryFileW(drop, i, nullptr, 0), L'\0');
+        ::DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size() + 1));
+        files.push_back(windows::toUtf8(name));
+    }
+    ::DragFinish(drop);
+    window.form().DropFiles(files);
+}
+
 LRESULT CALLBACK formWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -83,6 +101,12 @@ LRESULT CALLBACK formWindowProcedure(HWND window, UINT message, WPARAM wParam, L
             return 0;
         }
         break;
+    case WM_DROPFILES:
+        handleDroppedFiles(*form, reinterpret_cast<HDROP>(wParam));
+        return 0;
+    case dropLaterMessage:
+        form->form().DropFiles(form->takeFilesToDrop());
+        return 0;
     case WM_DPICHANGED:
         return handleDensityChange(*form, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
     case WM_QUERYENDSESSION:
@@ -175,6 +199,15 @@ HWND TForm::Window::rememberedFocus() const {
     return focus_ && ::IsWindow(focus_) ? focus_ : nullptr;
 }
 
+void TForm::Window::dropLater(std::vector<std::string> files) {
+    filesToDrop_ = std::move(files);
+    ::PostMessageW(handle_, dropLaterMessage, 0, 0);
+}
+
+std::vector<std::string> TForm::Window::takeFilesToDrop() {
+    return std::exchange(filesToDrop_, {});
+}
+
 void TForm::Window::replaceFont(HFONT font) {
     if (font_)
         ::DeleteObject(font_);
@@ -218,6 +251,9 @@ void TForm::BuildWindow() {
         windows::CreateButtonControl(*button, handle, id++, font);
     if (!d.Icon.empty())
         window->takeIcons(windows::LoadIconResource(d.Icon), nullptr);
+    // Explorer's file drop: local files only, refused while dragging by windows that do not ask.
+    if (OnDropFiles)
+        ::DragAcceptFiles(handle, TRUE);
     window_ = std::move(window);
 }
 

@@ -123,6 +123,24 @@ TEST(LayOutForm, FollowsTheDensityThenTheLineHeightFromTheDesign) {
     }
 }
 
+// What a file manager or the shell passes, after the toolkit has taken its own options.
+TEST(FilesFromArguments, TakesEveryWordButOptionsUntilDoubleDash) {
+    using Words = std::vector<std::string>;
+    struct Case {
+        Words arguments, files;
+    } cases[] = {
+        {{}, {}},
+        {{"memo.pwd", "notes.pwd"}, {"memo.pwd", "notes.pwd"}},
+        {{"-x", "memo.pwd", "--verbose"}, {"memo.pwd"}},
+        {{"a.pwd", "--", "-dash.pwd", "--"}, {"a.pwd", "-dash.pwd", "--"}},
+        {{"", "my memo.pwd", "--", ""}, {"my memo.pwd"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        EXPECT_EQ(FilesFromArguments(c.arguments), c.files);
+    }
+}
+
 TEST(OpenDialogFilter, SplitsDescriptionsAndPatternsAsWritten) {
     const auto entries = ParseFilter("Pocket PC WORD   (*.PWD)|*.pwd|All File   (*.*)|*.*");
     ASSERT_EQ(entries.size(), 2u);

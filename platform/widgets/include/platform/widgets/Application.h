@@ -39,7 +39,8 @@ public:
     }
 
     // Shows the main form and runs the event loop until the main form is closed or the process
-    // is told to end. Returns the process's exit code: 0.
+    // is told to end. Files named on the command line reach the main form as one drop once it is
+    // shown. Returns the process's exit code: 0.
     int Run();
 
     // Leaves the event loop, also from inside a modal dialog.
@@ -61,6 +62,7 @@ private:
 
     std::unique_ptr<Toolkit> toolkit_; // first, so that it outlives the forms
     std::string title_;
+    std::vector<std::string> startupFiles_; // named on the command line
     std::vector<std::unique_ptr<TForm>> forms_;
 };
 

@@ -19,6 +19,9 @@ public:
 
 // An event handler; Sender is the object the event happened to.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+// Files dropped on a form (or named on the program's command line): local names, in the order
+// they were given.
+using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<std::string>& Files)>;
 
 class TComponent : public TObject {
 public:

@@ -58,6 +58,12 @@ public:
     bool IsMainForm() const { return isMainForm_; }
     const TFormDescription& Description() const { return description_; }
 
+    // Run when local files are dropped on the form's window. Without a handler the window takes
+    // no drops.
+    TDropFilesEvent OnDropFiles;
+    // Runs OnDropFiles as a drop does: an error it raises ends at the error display.
+    void DropFiles(const std::vector<std::string>& files);
+
     // Lays the description and the buttons out again for a screen of another density, from the
     // form's design. The back end then moves its window's controls to match.
     void ScaleTo(const FormMetrics& metrics);
@@ -80,6 +86,15 @@ protected:
             (static_cast<FormClass*>(this)->*method)(sender);
         };
     }
+    template <class FormClass>
+    void Publish(const std::string& name,
+                 void (FormClass::*method)(TObject* Sender,
+                                           const std::vector<std::string>& Files)) {
+        dropHandlers_[name] = [this, method](TObject* sender,
+                                             const std::vector<std::string>& files) {
+            (static_cast<FormClass*>(this)->*method)(sender, files);
+        };
+    }
 
     // Builds the form from its definition in the resources; raises EFormDefinitionError when the
     // definition names a class, property, value or handler that does not exist.
@@ -94,6 +109,7 @@ private:
     bool isMainForm_ = false;
     std::map<std::string, std::function<bool(TComponent*)>> components_;
     std::map<std::string, TNotifyEvent> handlers_;
+    std::map<std::string, TDropFilesEvent> dropHandlers_;
     TFormDescription description_;
     std::unique_ptr<FormDesign> design_; // as the definition gave it, before scaling
     std::unique_ptr<Window> window_;

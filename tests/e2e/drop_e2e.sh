@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Drags files onto the real program's window from a drag source of our own, as a file manager
+# does, on a private X server with a window manager; and starts the program with files named on
+# its command line, as a file manager's "Open with" does.
+# Usage: drop_e2e.sh QUILLMARK DRAG_SOURCE
+set -euo pipefail
+
+program=$(realpath "$1")
+drag_source=$(realpath "$2")
+# shellcheck source=tests/support/script_support.sh
+source "$(dirname "$0")/../support/script_support.sh"
+require_tools Xvfb openbox xdotool wmctrl cmp
+private_session_folders
+start_xvfb
+start_window_manager
+
+docs=$work/docs
+mkdir "$docs"
+document() { printf '{\\pwd %s \000\001\377}' "$1" >"$docs/$1.pwd"; }
+converted() { cmp -s "$docs/$1.pwd.rtf" <(printf '{\\rtf %s \000\001\377}' "$1"); }
+for name in one first third named second; do document "$name"; done
+printf 'plain text' >"$docs/notes.txt"
+printf '{\\pwd late}' >"$docs/late.pwd"
+
+idle() { is_idle "$program_pid"; }
+wait_until_idle() { wait_for 30 idle || fail "the program stayed busy ($1)"; }
+start_program() {
+    "$program" "$@" 2>>"$work/program.log" &
+    program_pid=$!
+    pids+=("$program_pid")
+    main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quillmark$' | head -n1) ||
+        fail "the window did not appear"
+    xdotool windowmove --sync "$main" 600 300
+    wait_until_idle "start-up"
+}
+
+# The program's other window, if any: the box it shows.
+box_window() {
+    wmctrl -lp | awk -v pid="$program_pid" '$3 == pid {print $1}' |
+        while read -r window; do
+            if [ "$((window))" != "$main" ]; then echo "$((window))"; fi
+        done | head -n1
+}
+shows_box() { [ -n "$(box_window)" ]; }
+# dismiss_box KEY WHAT: waits for the box, presses KEY on it and waits until it is gone.
+dismiss_box() {
+    wait_for 30 shows_box || fail "no box appeared ($2)"
+    local box
+    box=$(box_window)
+    wait_for 30 focused "$box" || fail "the box did not get the focus ($2)"
+    wait_until_idle "$2"
+    xdotool key "$1"
+    wait_for 30 eval '! shows_box' || fail "the box stayed ($2)"
+    wait_until_idle "after the box for $2"
+}
+
+# drag ARGUMENT...: presses on a new drag source made with ARGUMENT... and carries what it drags
+# onto the window in steps, as a hand does, then lets go. Sets $dragged to what the source saw:
+# "taken" or "refused".
+drag() {
+    "$drag_source" "$@" >"$work/drag.out" 2>"$work/drag.log" &
+    local source_pid=$! source x y step
+    pids+=("$source_pid")
+    source=$(timeout 30 xdotool search --sync --onlyvisible --name '^drag source$' | head -n1) ||
+        fail "the drag source did not appear"
+    xdotool windowmove --sync "$source" 50 50
+    wait_for 30 is_idle "$source_pid" || fail "the drag source stayed busy"
+    eval "$(xdotool getwindowgeometry --shell "$main" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    x=$((X + WIDTH / 2)) y=$((Y + HEIGHT / 2))
+    xdotool mousemove --window "$source" 80 60 mousedown 1
+    # Each step is a motion the drag follows; the pauses only space them as a hand would.
+    for step in 1 2 3 4 5 6 7 8 9 10; do
+        xdotool mousemove $((130 + (x - 130) * step / 10)) $((110 + (y - 110) * step / 10))
+        sleep 0.05
+    done
+    wait_for 30 is_idle "$source_pid" || fail "the drag source stayed busy over the window"
+    xdotool mouseup 1
+    wait_for 30 test -s "$work/drag.out" || fail "the drag did not end: $(cat "$work/drag.log")"
+    dragged=$(cat "$work/drag.out")
+    # Only once the window has fetched what was dropped: a drag's data stays with its source.
+    wait_until_idle "after the drop"
+    kill "$source_pid"
+    wait "$source_pid" 2>/dev/null || true
+}
+
+start_program
+
+step "a document dropped on the window gives its RTF, and nothing is shown"
+drag "$docs/one.pwd"
+[ "$dragged" = taken ] || fail "the drop was $dragged"
+wait_for 30 converted one || fail "one.pwd.rtf is not the RTF expected"
+wait_until_idle "after the drop"
+shows_box && fail "a successful drop showed a box"
+
+step "three documents with an unrecognised one between: its message once, then the third"
+drag "$docs/first.pwd" "$docs/notes.txt" "$docs/third.pwd"
+dismiss_box Return "the unrecognised file"
+wait_for 30 converted third || fail "third.pwd.rtf is not the RTF expected"
+converted first || fail "first.pwd.rtf is not the RTF expected"
+[ ! -e "$docs/notes.txt.rtf" ] || fail "an output was left for the unrecognised file"
+wait_until_idle "after the second drop"
+shows_box && fail "a second box appeared"
+
+step "a missing file among them shows the error box, and the files after it are left alone"
+drag "$docs/missing.pwd" "$docs/late.pwd"
+[ "$dragged" = taken ] || fail "the drop with a missing file was $dragged"
+dismiss_box Escape "the missing file"
+[ ! -e "$docs/late.pwd.rtf" ] || fail "the file after the error was converted"
+
+step "dragged text is refused, and nothing happens"
+drag --text "not a file"
+[ "$dragged" = refused ] || fail "the text drag was $dragged"
+wait_until_idle "after the text drag"
+shows_box && fail "the text drag showed a box"
+
+wmctrl -i -c "$main"
+wait_for 30 ended "$program_pid" || fail "the program did not end"
+
+step "files named on the command line are converted once the window is shown"
+start_program "$docs/named.pwd" -ignored "$docs/second.pwd"
+wait_for 30 converted second || fail "second.pwd.rtf is not the RTF expected"
+converted named || fail "named.pwd.rtf is not the RTF expected"
+wait_until_idle "after the files on the command line"
+shows_box && fail "the files on the command line showed a box"
+wmctrl -i -c "$main"
+wait_for 30 ended "$program_pid" || fail "the program did not end"
+
+[ ! -s "$work/program.log" ] || { echo "the program wrote to stderr:"; cat "$work/program.log"; }
+echo "passed"
