@@ -217,10 +217,58 @@ wmctrl -i -r "$main" -b remove,above
 timeout 30 xdotool windowminimize --sync "$main" || fail "the window did not minimise"
 timeout 30 xdotool windowactivate --sync "$main" || fail "the minimised window did not come back"
 
+step "a document dragged from a Linux program onto the window gives its RTF, and no box"
+# The drag source is a Qt program for this system, built here; Wine hands its drop to the
+# window as the shell's file drop, with the file's Z: name.
+read -ra qt_flags <<<"$(pkg-config --cflags --libs Qt6Widgets)"
+g++ -std=c++17 -fPIC "$here/DragSource.cpp" -o "$work/drag_source" "${qt_flags[@]}" \
+    2>"$work/drag_source.log" ||
+    fail "the drag source did not build: $(cat "$work/drag_source.log")"
+printf '{\\pwd dropped \000\377}' >"$docs/dropped.pwd"
+printf '{\\rtf dropped \000\377}' >"$work/dropped.expected"
+"$work/drag_source" "$docs/dropped.pwd" >"$work/drag.out" 2>"$work/drag.log" &
+drag_pid=$!
+pids+=("$drag_pid")
+source_window=$(timeout 30 xdotool search --sync --onlyvisible --name '^drag source$' | head -n1) ||
+    fail "the drag source did not appear"
+xdotool windowmove --sync "$source_window" 20 500
+wait_for 30 is_idle "$drag_pid" || fail "the drag source stayed busy"
+read -r main_x main_y <<<"$(corner_of "$main")"
+xdotool mousemove --window "$source_window" 80 60 mousedown 1
+# Each step is a motion the drag follows; the pauses only space them as a hand would.
+for part in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $((100 + (main_x + 60 - 100) * part / 10)) \
+        $((560 + (main_y + 60 - 560) * part / 10))
+    sleep 0.05
+done
+xdotool mouseup 1
+wait_for 30 test -s "$work/drag.out" || fail "the drag did not end: $(cat "$work/drag.log")"
+[ "$(cat "$work/drag.out")" = taken ] || fail "the window refused the drop"
+wait_for 30 cmp -s "$docs/dropped.pwd.rtf" "$work/dropped.expected" ||
+    fail "dropped.pwd.rtf is not the RTF expected"
+kill "$drag_pid"
+wait_for 30 waits_for_messages || fail "the program stayed busy after the drop"
+[ -z "$(other_box)" ] || fail "a successful drop showed a box"
+wait_for 30 focused "$main" || timeout 30 xdotool windowactivate --sync "$main" ||
+    fail "the window did not take the focus back after the drop"
+
 step "Alt+F4 ends the program with exit code 0"
 wait_for_focus_back "after minimising"
 xdotool key alt+F4
 end_program "Alt+F4"
+
+step "files named on its command line are converted once the window is shown"
+printf '{\\pwd named}' >"$docs/named.pwd"
+printf '{\\pwd also named}' >"$docs/also.pwd"
+printf '{\\rtf also named}' >"$work/also.expected"
+start_program wine "$program" "$(windows_path "$docs/named.pwd")" -ignored \
+    "$(windows_path "$docs/also.pwd")"
+wait_for 30 cmp -s "$docs/also.pwd.rtf" "$work/also.expected" ||
+    fail "also.pwd.rtf is not the RTF expected"
+cmp -s "$docs/named.pwd.rtf" <(printf '{\\rtf named}') || fail "named.pwd.rtf is not the RTF expected"
+[ ! -e "$docs/-ignored.rtf" ] || fail "an option was taken for a file"
+wmctrl -i -c "$main"
+end_program "closed after the files on its command line"
 
 step "the end of the session ends it with exit code 0, the Open dialog up"
 start_normally
