@@ -1,6 +1,7 @@
 #include "FileIO.h"
 
 #include "SystemErrors.h"
+#include "SystemFiles.h"
 #include "platform/text/WideText.h"
 
 #include <algorithm>

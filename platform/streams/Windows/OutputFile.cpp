@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "SystemErrors.h"
+#include "SystemFiles.h"
 #include "platform/text/WideText.h"
 
 #include <random>

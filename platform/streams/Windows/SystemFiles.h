@@ -1,0 +1,32 @@
+#pragma once
+
+// The paths that every Windows call is given, and what an open handle tells of its file.
+
+#include "FileIO.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform::windows {
+
+// GetFullPathNameW of a name, whatever its length; the name itself when it has none.
+std::wstring fullPath(const std::wstring& path);
+
+// The full path of a UTF-8 name as Windows calls take it: made absolute by GetFullPathNameW,
+// then in the \\?\ form that lifts the 260-character limit and takes the name as it is. A name
+// given in that form already is kept as it is.
+std::wstring win32Path(const std::string& path);
+
+// Whether a path from win32Path leads to a device (CON, NUL, COM1, \\.\pipe\...) rather than
+// a file.
+bool isDevicePath(const std::wstring& win32);
+
+// Which file an open handle is, and optionally its attributes.
+std::optional<io::FileIdentity> identityOf(void* handle, unsigned long* attributes = nullptr);
+
+inline void* handleOf(std::intptr_t file) {
+    return reinterpret_cast<void*>(file);
+}
+
+} // namespace platform::windows
