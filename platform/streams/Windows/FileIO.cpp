@@ -52,8 +52,8 @@ std::error_code openFileForRead(const std::string& path, FileHandle& file,
         return FileError::NotRegularFile;
     // No sharing at all: while it is held, no program, this one included, can open the file
     // again, by this name or another (a hard link), for reading or writing, or delete it.
-    HANDLE handle = ::CreateFileW(win32.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE handle = windows::openFile(win32, GENERIC_READ, 0, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN);
     if (handle == INVALID_HANDLE_VALUE)
         return lastError();
     file = reinterpret_cast<FileHandle>(handle);
@@ -126,9 +126,9 @@ std::optional<FileIdentity> identifyFile(const std::string& path) {
         return std::nullopt;
     // No access asked for, and every kind of sharing offered: this looks at a file that another
     // open holds without disturbing it. Links are looked at themselves, not followed.
-    HANDLE handle = ::CreateFileW(
-        win32.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE handle =
+        windows::openFile(win32, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
     if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
     const auto identity = windows::identityOf(handle);

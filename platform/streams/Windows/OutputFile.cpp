@@ -136,8 +136,8 @@ std::error_code OutputFile::finishWriting() {
 // Read and write, so that a read-only output is refused; shared with no one but a rename, so
 // that no other program can open it until it is replaced, while the replacement itself can.
 std::error_code OutputFile::State::openExisting() {
-    existing_ = ::CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    existing_ = windows::openFile(path_, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
     if (existing_ == INVALID_HANDLE_VALUE)
         return lastError();
     DWORD attributes = 0;
@@ -156,8 +156,8 @@ std::error_code OutputFile::State::createTemporary() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::wstring name = hiddenName();
         temporary_ =
-            ::CreateFileW((folder_ + L"\\" + name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                          0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            windows::openFile(folder_ + L"\\" + name, GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
         if (temporary_ != INVALID_HANDLE_VALUE)
             return {};
         if (const DWORD error = ::GetLastError(); error != ERROR_FILE_EXISTS)

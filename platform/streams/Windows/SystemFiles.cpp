@@ -13,18 +13,36 @@ namespace {
 const std::wstring verbatimPrefix = L"\\\\?\\";
 const std::wstring devicePrefix = L"\\\\.\\";
 
+std::wstring upperCase(std::wstring text) {
+    std::transform(text.begin(), text.end(), text.begin(), ::towupper);
+    return text;
+}
+
 // The names Windows keeps for devices in every folder, with or without an extension.
 bool isReservedName(std::wstring name) {
-    name = name.substr(0, name.find(L'.'));
+    name = upperCase(name.substr(0, name.find(L'.')));
     while (!name.empty() && (name.back() == L' '))
         name.pop_back();
-    std::transform(name.begin(), name.end(), name.begin(), ::towupper);
     static const std::array<std::wstring, 6> fixed = {L"CON", L"PRN",    L"AUX",
                                                       L"NUL", L"CONIN$", L"CONOUT$"};
     if (std::find(fixed.begin(), fixed.end(), name) != fixed.end())
         return true;
     return name.size() == 4 && (name.starts_with(L"COM") || name.starts_with(L"LPT")) &&
            name[3] >= L'0' && name[3] <= L'9';
+}
+
+// The names under which a \\?\ path reaches the named pipes: this machine's own (the \??\PIPE
+// link and the device itself) and any server's pipe share (\\server\pipe\...).
+bool isPipePath(const std::wstring& win32) {
+    if (!win32.starts_with(verbatimPrefix))
+        return false;
+    const std::wstring rest = upperCase(win32.substr(verbatimPrefix.size())) + L"\\";
+    if (rest.starts_with(L"PIPE\\") || rest.starts_with(L"GLOBALROOT\\DEVICE\\NAMEDPIPE\\"))
+        return true;
+    if (!rest.starts_with(L"UNC\\"))
+        return false;
+    const auto share = rest.find(L'\\', 4);
+    return share != std::wstring::npos && rest.compare(share, 6, L"\\PIPE\\") == 0;
 }
 
 } // namespace
@@ -57,10 +75,16 @@ std::wstring win32Path(const std::string& path) {
 }
 
 bool isDevicePath(const std::wstring& win32) {
-    if (win32.starts_with(devicePrefix))
+    if (win32.starts_with(devicePrefix) || isPipePath(win32))
         return true;
     const auto separator = win32.find_last_of(L"\\/");
     return isReservedName(separator == std::wstring::npos ? win32 : win32.substr(separator + 1));
+}
+
+void* openFile(const std::wstring& path, unsigned long access, unsigned long sharing,
+               unsigned long disposition, unsigned long flags) {
+    return ::CreateFileW(path.c_str(), access, sharing, nullptr, disposition,
+                         flags | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
 }
 
 std::optional<io::FileIdentity> identityOf(void* handle, unsigned long* attributes) {

@@ -18,9 +18,15 @@ std::wstring fullPath(const std::wstring& path);
 // given in that form already is kept as it is.
 std::wstring win32Path(const std::string& path);
 
-// Whether a path from win32Path leads to a device (CON, NUL, COM1, \\.\pipe\...) rather than
-// a file.
+// Whether a path from win32Path leads to a device (CON, NUL, COM1, \\.\...) or a named pipe
+// (\\?\pipe\..., \\server\pipe\...) rather than a file. Opening a pipe connects to its server.
 bool isDevicePath(const std::wstring& win32);
+
+// CreateFileW, for every file this program opens: should a name ever lead to a named pipe all
+// the same, its server can learn who the user is but never act as them (without the quality of
+// service asked for here, it could impersonate the user fully). INVALID_HANDLE_VALUE on failure.
+void* openFile(const std::wstring& path, unsigned long access, unsigned long sharing,
+               unsigned long disposition, unsigned long flags);
 
 // Which file an open handle is, and optionally its attributes.
 std::optional<io::FileIdentity> identityOf(void* handle, unsigned long* attributes = nullptr);

@@ -1,7 +1,9 @@
 #include "SourceOperations.h"
 #include "SystemTestFiles.h"
+#include "platform/streams/Files.h"
 
 #include <gmock/gmock.h>
+#include <random>
 
 using namespace testing_support;
 using platform::EFCreateError;
@@ -145,6 +147,37 @@ TEST_F(WindowsSourceTest, DeviceNamesAreNeverOpened) {
         EXPECT_THAT(opened, testing::EndsWith(". Not a regular file"));
     }
     EXPECT_THAT(listFolder(dir()), ElementsAre());
+}
+
+// A named pipe is a device too, by any of the names that lead to one: opening it would connect
+// to its server, which could then act as the user.
+TEST_F(WindowsSourceTest, NamedPipesAreNeverOpened) {
+    const std::wstring pipe = L"quillmark-test-" + std::to_wstring(std::random_device{}());
+    HANDLE server =
+        ::CreateNamedPipeW((L"\\\\.\\pipe\\" + pipe).c_str(),
+                           PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, 0, 4, 512, 512, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE) << systemText(::GetLastError());
+    OVERLAPPED connected{};
+    connected.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_FALSE(::ConnectNamedPipe(server, &connected));
+    ASSERT_EQ(::GetLastError(), DWORD{ERROR_IO_PENDING});
+    const std::string name = utf8(pipe);
+    for (const std::string& form :
+         {"\\\\.\\pipe\\" + name, "\\\\?\\pipe\\" + name, "\\\\?\\PIPE\\" + name,
+          "\\\\?\\GLOBALROOT\\Device\\NamedPipe\\" + name, "\\\\localhost\\pipe\\" + name,
+          "\\\\?\\UNC\\localhost\\PIPE\\" + name, "//localhost/pipe/" + name}) {
+        SCOPED_TRACE(form);
+        EXPECT_THAT(raisedMessage<EFOpenError>([&] { TFileStream(form, TFileMode::fmOpenRead); }),
+                    testing::EndsWith(". Not a regular file"));
+        EXPECT_THAT(raisedMessage<EFCreateError>([&] { TFileStream(form, TFileMode::fmCreate); }),
+                    testing::EndsWith(". Not a regular file"));
+        EXPECT_FALSE(platform::io::identifyFile(form));
+        EXPECT_EQ(::WaitForSingleObject(connected.hEvent, 0), DWORD{WAIT_TIMEOUT})
+            << "a client connected to the pipe";
+    }
+    ::CancelIo(server);
+    ::CloseHandle(connected.hEvent);
+    ::CloseHandle(server);
 }
 
 TEST_F(WindowsSourceTest, PathsBeyond260CharactersWork) {
