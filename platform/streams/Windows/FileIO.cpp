@@ -48,8 +48,8 @@ std::error_code openFileForRead(const std::string& path, FileHandle& file,
     file = noFile;
     // Look before opening: opening a device can have effects of its own.
     const std::wstring win32 = win32Path(path);
-    if (windows::isDevicePath(win32))
-        return FileError::NotRegularFile;
+    if (auto error = windows::checkPath(win32))
+        return error;
     // No sharing at all: while it is held, no program, this one included, can open the file
     // again, by this name or another (a hard link), for reading or writing, or delete it.
     HANDLE handle = windows::openFile(win32, GENERIC_READ, 0, OPEN_EXISTING,
@@ -122,7 +122,7 @@ std::error_code readFileVersion(FileHandle file, TFileVersion& version) {
 
 std::optional<FileIdentity> identifyFile(const std::string& path) {
     const std::wstring win32 = win32Path(path);
-    if (windows::isDevicePath(win32))
+    if (windows::checkPath(win32))
         return std::nullopt;
     // No access asked for, and every kind of sharing offered: this looks at a file that another
     // open holds without disturbing it. Links are looked at themselves, not followed.
@@ -137,7 +137,10 @@ std::optional<FileIdentity> identifyFile(const std::string& path) {
 }
 
 std::error_code checkFolder(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesW(win32Path(path).c_str());
+    const std::wstring win32 = win32Path(path);
+    if (auto error = windows::checkPath(win32))
+        return error;
+    const DWORD attributes = ::GetFileAttributesW(win32.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return lastError();
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))

@@ -95,8 +95,8 @@ std::error_code OutputFile::create(const std::string& path, const TCreateOptions
     state_->replaceAllowed_ = options.ReplaceExisting;
     // Look before opening: opening a device can have effects of its own.
     state_->path_ = windows::win32Path(path);
-    if (windows::isDevicePath(state_->path_))
-        return FileError::NotRegularFile;
+    if (auto error = windows::checkPath(state_->path_))
+        return error;
     const auto separator = state_->path_.find_last_of(L'\\');
     state_->folder_ = state_->path_.substr(0, separator);
     state_->name_ = state_->path_.substr(separator + 1);

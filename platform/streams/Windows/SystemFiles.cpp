@@ -1,10 +1,12 @@
 #include "SystemFiles.h"
 
+#include "SystemErrors.h"
 #include "platform/text/WideText.h"
 
 #include <algorithm>
 #include <array>
 #include <cwctype>
+#include <string_view>
 #include <windows.h>
 
 namespace platform::windows {
@@ -45,6 +47,24 @@ bool isPipePath(const std::wstring& win32) {
     return share != std::wstring::npos && rest.compare(share, 6, L"\\PIPE\\") == 0;
 }
 
+bool isDevicePath(const std::wstring& win32) {
+    if (win32.starts_with(devicePrefix) || isPipePath(win32))
+        return true;
+    const auto separator = win32.find_last_of(L"\\/");
+    return isReservedName(separator == std::wstring::npos ? win32 : win32.substr(separator + 1));
+}
+
+// A ':' anywhere but right after a drive letter (\\?\C:) separates a file's name from the name
+// of one of its streams.
+bool hasStreamPart(const std::wstring& win32) {
+    std::wstring_view rest(win32);
+    if (rest.starts_with(verbatimPrefix))
+        rest.remove_prefix(verbatimPrefix.size());
+    if (rest.size() >= 2 && rest[1] == L':')
+        rest.remove_prefix(2);
+    return rest.find(L':') != std::wstring_view::npos;
+}
+
 } // namespace
 
 std::wstring fullPath(const std::wstring& path) {
@@ -74,11 +94,12 @@ std::wstring win32Path(const std::string& path) {
     return verbatimPrefix + full;
 }
 
-bool isDevicePath(const std::wstring& win32) {
-    if (win32.starts_with(devicePrefix) || isPipePath(win32))
-        return true;
-    const auto separator = win32.find_last_of(L"\\/");
-    return isReservedName(separator == std::wstring::npos ? win32 : win32.substr(separator + 1));
+std::error_code checkPath(const std::wstring& win32) {
+    if (isDevicePath(win32))
+        return io::FileError::NotRegularFile;
+    if (hasStreamPart(win32))
+        return windowsError(ERROR_INVALID_NAME);
+    return {};
 }
 
 void* openFile(const std::wstring& path, unsigned long access, unsigned long sharing,

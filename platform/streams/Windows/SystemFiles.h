@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace platform::windows {
 
@@ -18,9 +19,12 @@ std::wstring fullPath(const std::wstring& path);
 // given in that form already is kept as it is.
 std::wstring win32Path(const std::string& path);
 
-// Whether a path from win32Path leads to a device (CON, NUL, COM1, \\.\...) or a named pipe
-// (\\?\pipe\..., \\server\pipe\...) rather than a file. Opening a pipe connects to its server.
-bool isDevicePath(const std::wstring& win32);
+// Why a path from win32Path must not be opened at all, said before anything is: it leads to a
+// device (CON, NUL, COM1, \\.\...) or a named pipe (\\?\pipe\..., \\server\pipe\...), whose
+// opening has effects of its own (a pipe's server is connected to); or it names a stream of a
+// file (a ':' after the drive: memo.pwd:evil is a hidden part of memo.pwd, not a file of its
+// own). None when it may be opened.
+std::error_code checkPath(const std::wstring& win32);
 
 // CreateFileW, for every file this program opens: should a name ever lead to a named pipe all
 // the same, its server can learn who the user is but never act as them (without the quality of

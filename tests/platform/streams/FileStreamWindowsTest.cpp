@@ -180,6 +180,30 @@ TEST_F(WindowsSourceTest, NamedPipesAreNeverOpened) {
     ::CloseHandle(server);
 }
 
+// "memo.pwd:evil" names a stream of memo.pwd, hidden from every listing, not a file of its own;
+// its output would be a stream too. Refused, as the system words it, before anything is opened.
+TEST_F(WindowsSourceTest, StreamNamesAreRefusedBeforeAnythingIsOpened) {
+    writeFile(path("memo.pwd"), signature + "body");
+    // Where the file system keeps streams this is one; where it does not, a file of that name.
+    writeFile(path("memo.pwd:evil"), signature + "hidden");
+    makeFolder(path("out"));
+    const auto before = listFolder(dir());
+    const std::string invalidName = systemText(ERROR_INVALID_NAME);
+    for (const std::string name : {"memo.pwd:evil", "memo.pwd::$DATA", "out:s\\memo.pwd"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(
+            raisedMessage<EFOpenError>([&] { TFileStream(path(name), TFileMode::fmOpenRead); }),
+            "Cannot open file \"" + path(name) + "\". " + invalidName);
+        EXPECT_EQ(raisedMessage<EFCreateError>(
+                      [&] { TFileStream(path(name + ".rtf"), TFileMode::fmCreate); }),
+                  "Cannot create file \"" + path(name + ".rtf") + "\". " + invalidName);
+        EXPECT_FALSE(platform::io::identifyFile(path(name)));
+        EXPECT_EQ(platform::io::describeError(platform::io::checkFolder(path(name))), invalidName);
+    }
+    EXPECT_EQ(listFolder(dir()), before);
+    EXPECT_THAT(listFolder(path("out")), ElementsAre());
+}
+
 TEST_F(WindowsSourceTest, PathsBeyond260CharactersWork) {
     std::string folder = dir();
     while (folder.size() < 300) {
