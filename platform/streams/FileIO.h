@@ -50,7 +50,7 @@ std::int64_t seekFile(FileHandle file, std::int64_t offset, TSeekOrigin from);
 // The size of a regular file; nothing for anything else.
 std::optional<std::int64_t> regularFileSize(FileHandle file);
 
-// What tells whether an open file was changed: its size and its change time.
+// What tells whether an open file was changed: its size and the time of its last change.
 std::error_code readFileVersion(FileHandle file, TFileVersion& version);
 
 // What opening a file for reading learns of it anyway.

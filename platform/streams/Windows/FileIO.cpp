@@ -112,11 +112,10 @@ std::error_code readFileVersion(FileHandle file, TFileVersion& version) {
     if (!::GetFileInformationByHandleEx(handleOf(file), FileBasicInfo, &basic, sizeof basic) ||
         !::GetFileSizeEx(handleOf(file), &size))
         return lastError();
-    // The change time moves with every change of the content or of the file's information; a
-    // system that keeps none reports 0, and then the last write counts.
-    const LARGE_INTEGER& changed =
-        basic.ChangeTime.QuadPart != 0 ? basic.ChangeTime : basic.LastWriteTime;
-    version = {size.QuadPart, fromFileTime(changed)};
+    // The last write, not the change time: the hold keeps every other writer of the data out,
+    // but another program may still set the file's times or attributes, or link it elsewhere,
+    // which moves the change time and changes nothing that is converted.
+    version = {size.QuadPart, fromFileTime(basic.LastWriteTime)};
     return {};
 }
 

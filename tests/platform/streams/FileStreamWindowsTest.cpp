@@ -2,6 +2,7 @@
 #include "SystemTestFiles.h"
 #include "platform/streams/Files.h"
 
+#include <functional>
 #include <gmock/gmock.h>
 #include <random>
 
@@ -96,6 +97,46 @@ TEST_F(WindowsSourceTest, TheHeldSourceIsOpenToNoOne) {
     operations = Unit1::TSourceOperations(); // lets go of the held file
     EXPECT_EQ(tryOpen(source, GENERIC_READ | GENERIC_WRITE, 0), 0u) << "still held once let go";
     EXPECT_EQ(readFile(source), signature + "body") << "the source was written to";
+}
+
+// The hold keeps out every other writer of the data, but not a program that only sets the
+// file's times or attributes (an open for those alone is never barred) or links it elsewhere: none
+// of these changes what is converted, so none fails the conversion.
+TEST_F(WindowsSourceTest, TimesAttributesAndLinksMayChangeWhileHeld) {
+    auto setBasicInformation = [](const std::string& file, FILE_BASIC_INFO basic) {
+        HANDLE other = ::CreateFileW(wide(file).c_str(), FILE_WRITE_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE) << systemText(::GetLastError());
+        EXPECT_TRUE(::SetFileInformationByHandle(other, FileBasicInfo, &basic, sizeof basic))
+            << systemText(::GetLastError());
+        ::CloseHandle(other);
+    };
+    FILE_BASIC_INFO times{};
+    times.CreationTime.QuadPart = times.LastAccessTime.QuadPart = 130'000'000'000'000'000;
+    FILE_BASIC_INFO attributes{};
+    attributes.FileAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+    struct Case {
+        const char* change;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"creation and access times", [&](const std::string& f) { setBasicInformation(f, times); }},
+        {"attributes", [&](const std::string& f) { setBasicInformation(f, attributes); }},
+        {"a hard link", [&](const std::string& f) {
+             EXPECT_TRUE(::CreateHardLinkW(wide(f + ".link").c_str(), wide(f).c_str(), nullptr))
+                 << systemText(::GetLastError());
+         }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const std::string source = path(std::string(c.change) + ".pwd");
+        writeFile(source, signature + "body");
+        TSourceOperations operations;
+        operations.Open(source);
+        c.make(source);
+        EXPECT_NO_THROW(operations.Convert(noMessage));
+        EXPECT_EQ(readFile(source + ".rtf"), "{\\rtfbody");
+    }
 }
 
 TEST_F(WindowsSourceTest, AFileHeldByAnotherProgramCannotBeOpened) {

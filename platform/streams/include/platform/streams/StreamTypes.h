@@ -19,7 +19,8 @@ struct TCreateOptions {
     bool ReplaceExisting = true;
 };
 
-// What tells whether a file was changed: its size and the time of its last change.
+// What tells whether a file was changed: its size and the time of its last change (on Unix the
+// status change time, which any change moves; on Windows the last write to its data).
 struct TFileVersion {
     std::int64_t Size = 0;
     std::int64_t ChangeTime = 0;
