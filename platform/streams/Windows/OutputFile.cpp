@@ -103,7 +103,7 @@ std::error_code OutputFile::create(const std::string& path, const TCreateOptions
 
     const DWORD attributes = ::GetFileAttributesW(state_->path_.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (isReparsePoint(attributes))
+        if (isReparsePoint(attributes) && windows::mayBeLink(state_->path_))
             return FileError::SymbolicLink;
         // Said at once rather than left to the open for writing, which an administrator's
         // rights may let through where the file's owner could not replace it.
@@ -140,12 +140,11 @@ std::error_code OutputFile::State::openExisting() {
                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
     if (existing_ == INVALID_HANDLE_VALUE)
         return lastError();
-    DWORD attributes = 0;
-    const auto identity = windows::identityOf(existing_, &attributes);
+    if (auto error = windows::refuseLink(existing_))
+        return error;
+    const auto identity = windows::identityOf(existing_);
     if (!identity)
         return lastError();
-    if (isReparsePoint(attributes))
-        return FileError::SymbolicLink;
     if (::GetFileType(existing_) != FILE_TYPE_DISK)
         return FileError::NotRegularFile;
     existingIdentity_ = *identity;

@@ -108,12 +108,32 @@ void* openFile(const std::wstring& path, unsigned long access, unsigned long sha
                          flags | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
 }
 
-std::optional<io::FileIdentity> identityOf(void* handle, unsigned long* attributes) {
+std::error_code refuseLink(void* handle) {
+    FILE_ATTRIBUTE_TAG_INFO information{};
+    if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &information,
+                                        sizeof information))
+        return lastError();
+    const bool reparsePoint = (information.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (reparsePoint && IsReparseTagNameSurrogate(information.ReparseTag))
+        return io::FileError::SymbolicLink;
+    return {};
+}
+
+bool mayBeLink(const std::wstring& win32) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileW(win32.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return true;
+    ::FindClose(search);
+    // For a reparse point, the find data's first reserved field holds its tag.
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+           IsReparseTagNameSurrogate(found.dwReserved0);
+}
+
+std::optional<io::FileIdentity> identityOf(void* handle) {
     BY_HANDLE_FILE_INFORMATION information{};
     if (!::GetFileInformationByHandle(handle, &information))
         return std::nullopt;
-    if (attributes)
-        *attributes = information.dwFileAttributes;
     return io::FileIdentity{information.dwVolumeSerialNumber,
                             std::uint64_t{information.nFileIndexHigh} << 32 |
                                 information.nFileIndexLow};

@@ -32,8 +32,17 @@ std::error_code checkPath(const std::wstring& win32);
 void* openFile(const std::wstring& path, unsigned long access, unsigned long sharing,
                unsigned long disposition, unsigned long flags);
 
-// Which file an open handle is, and optionally its attributes.
-std::optional<io::FileIdentity> identityOf(void* handle, unsigned long* attributes = nullptr);
+// A symbolic link, junction or mount point: a reparse point that makes the name lead elsewhere
+// (a name surrogate). Files whose reparse point only says how the file system keeps their data
+// (deduplicated, tiered, compressed) are files like any other. FileError::SymbolicLink for a link
+// open at handle, the error when it cannot be told; none for anything else.
+std::error_code refuseLink(void* handle);
+// The same of a name that is not opened, for one whose attributes show a reparse point: whether
+// it is a link, or cannot be told to be none.
+bool mayBeLink(const std::wstring& win32);
+
+// Which file an open handle is.
+std::optional<io::FileIdentity> identityOf(void* handle);
 
 inline void* handleOf(std::intptr_t file) {
     return reinterpret_cast<void*>(file);
