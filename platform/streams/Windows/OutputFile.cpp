@@ -43,6 +43,14 @@ bool renameOpenFile(HANDLE file, const std::wstring& path, DWORD flags, bool fla
                                         static_cast<DWORD>(buffer.size()));
 }
 
+// Marks the open file for deletion when its last handle closes, or takes the mark off again.
+// Deleted through its handle, nothing else that took its name meanwhile can be deleted instead.
+bool markForDeletion(HANDLE file, bool deleteIt) {
+    FILE_DISPOSITION_INFO disposition{deleteIt};
+    return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                        sizeof disposition);
+}
+
 // Errors by which a system says that it has no renaming with POSIX semantics.
 bool isUnsupported(DWORD error) {
     return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
@@ -71,6 +79,7 @@ struct OutputFile::State {
     HANDLE existing_ = INVALID_HANDLE_VALUE; // the output being replaced, held until the end
     FileIdentity existingIdentity_;
     HANDLE temporary_ = INVALID_HANDLE_VALUE; // the new content, under a hidden name
+    bool markedForDeletion_ = false;
     bool published_ = false;
 };
 
@@ -78,13 +87,8 @@ OutputFile::OutputFile() : state_(std::make_unique<State>()) {}
 
 OutputFile::~OutputFile() {
     if (state_->temporary_ != INVALID_HANDLE_VALUE) {
-        if (!state_->published_) {
-            // Deleted through its handle, so that nothing else that took the name meanwhile
-            // can be deleted in its place.
-            FILE_DISPOSITION_INFO disposition{TRUE};
-            ::SetFileInformationByHandle(state_->temporary_, FileDispositionInfo, &disposition,
-                                         sizeof disposition);
-        }
+        if (!state_->published_)
+            markForDeletion(state_->temporary_, true);
         ::CloseHandle(state_->temporary_);
     }
     if (state_->existing_ != INVALID_HANDLE_VALUE)
@@ -157,8 +161,13 @@ std::error_code OutputFile::State::createTemporary() {
         temporary_ =
             windows::openFile(folder_ + L"\\" + name, GENERIC_READ | GENERIC_WRITE | DELETE, 0,
                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
-        if (temporary_ != INVALID_HANDLE_VALUE)
+        if (temporary_ != INVALID_HANDLE_VALUE) {
+            // From the start, so that a program killed before its output is published leaves
+            // nothing: the system deletes the file as it closes the handle. Without the mark
+            // (a file system that refuses it) the file is deleted only by the program itself.
+            markedForDeletion_ = markForDeletion(temporary_, true);
             return {};
+        }
         if (const DWORD error = ::GetLastError(); error != ERROR_FILE_EXISTS)
             return windowsError(error);
     }
@@ -197,6 +206,11 @@ void OutputFile::syncNames(std::span<OutputFile* const> files, std::span<std::er
 }
 
 std::error_code OutputFile::publish() {
+    // Once the file has its name it must stay; should the rename fail, the mark is put back
+    // when the output is let go.
+    if (state_->markedForDeletion_ && !markForDeletion(state_->temporary_, false))
+        return lastError();
+    state_->markedForDeletion_ = false;
     std::error_code error = state_->existing_ != INVALID_HANDLE_VALUE ? state_->replaceExisting()
                                                                       : state_->publishNew();
     state_->published_ = !error;
