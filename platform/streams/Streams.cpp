@@ -172,6 +172,10 @@ std::int64_t TFileStream::Size() {
     return TStream::Size();
 }
 
+std::string TFileStream::LongFileName() const {
+    return io::nameAsHeld(handle_, fileName_);
+}
+
 TFileVersion TFileStream::Version() {
     TFileVersion version;
     if (auto error = io::readFileVersion(handle_, version))

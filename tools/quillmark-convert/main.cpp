@@ -243,7 +243,9 @@ bool Batch::isPending(const std::string& path) const {
 }
 
 void Batch::convertFile(const std::string& file) {
-    const std::string output = Unit1::OutputPathFor(file, options_.outputFolder);
+    // As the conversion will name it: after the file's long name where a short one was given.
+    const std::string output =
+        Unit1::OutputPathFor(platform::io::longFileName(file), options_.outputFolder);
     const std::string label = quoteFileName(file);
     // A file that reads or writes an output still waiting for its name sees it as the rest of
     // the batch will.

@@ -165,6 +165,15 @@ std::string fullPathName(const std::string& path) {
     return (absolute.empty() ? std::filesystem::path(path) : absolute).lexically_normal().string();
 }
 
+// Unix has one name per link, with no other spelling of it.
+std::string nameAsHeld(FileHandle, const std::string& path) {
+    return path;
+}
+
+std::string longFileName(const std::string& path) {
+    return path;
+}
+
 std::string fileNameOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);

@@ -37,6 +37,14 @@ Transfer transferFull(std::int64_t count, Move move) {
     return transfer;
 }
 
+// path with its last part given way to name, unless the two are one name.
+std::string withLastPart(const std::string& path, const std::wstring& name) {
+    const std::string given = fileNameOf(path);
+    if (name.empty() || windows::sameName(windows::toWide(given), name))
+        return path;
+    return path.substr(0, path.size() - given.size()) + windows::toUtf8(name);
+}
+
 std::int64_t fromFileTime(const LARGE_INTEGER& time) {
     return time.QuadPart * 100; // 100-ns ticks
 }
@@ -152,6 +160,24 @@ std::string fullPathName(const std::string& path) {
     if (wide.starts_with(L"\\\\?\\"))
         return path;
     return windows::toUtf8(windows::fullPath(wide));
+}
+
+std::string nameAsHeld(FileHandle file, const std::string& path) {
+    return withLastPart(path, windows::nameOf(handleOf(file)));
+}
+
+// A search for the name alone finds the file by its long name or its short one, and gives the
+// long one; a name with wildcards would find another file, and names none.
+std::string longFileName(const std::string& path) {
+    const std::wstring win32 = win32Path(path);
+    if (windows::checkPath(win32) || fileNameOf(path).find_first_of("*?<>\"") != std::string::npos)
+        return path;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileW(win32.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return path;
+    ::FindClose(search);
+    return withLastPart(path, found.cFileName);
 }
 
 std::string fileNameOf(const std::string& path) {

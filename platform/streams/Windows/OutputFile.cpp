@@ -146,6 +146,12 @@ std::error_code OutputFile::State::openExisting() {
         return lastError();
     if (auto error = windows::refuseLink(existing_))
         return error;
+    // Opened by the short name of a file named otherwise, which the new output would replace.
+    const std::wstring ownName = windows::nameOf(existing_);
+    if (ownName.empty())
+        return lastError();
+    if (!windows::sameName(ownName, name_))
+        return FileError::ShortNameOfAnotherFile;
     const auto identity = windows::identityOf(existing_);
     if (!identity)
         return lastError();

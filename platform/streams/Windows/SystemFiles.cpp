@@ -7,6 +7,7 @@
 #include <array>
 #include <cwctype>
 #include <string_view>
+#include <vector>
 #include <windows.h>
 
 namespace platform::windows {
@@ -128,6 +129,23 @@ bool mayBeLink(const std::wstring& win32) {
     // For a reparse point, the find data's first reserved field holds its tag.
     return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
            IsReparseTagNameSurrogate(found.dwReserved0);
+}
+
+std::wstring nameOf(void* handle) {
+    std::vector<char> buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
+    auto* information = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+    if (!::GetFileInformationByHandleEx(handle, FileNameInfo, information,
+                                        static_cast<DWORD>(buffer.size())))
+        return {};
+    // The path from the volume's root: its last part is the name.
+    const std::wstring_view path(information->FileName,
+                                 information->FileNameLength / sizeof(wchar_t));
+    return std::wstring(path.substr(path.find_last_of(L'\\') + 1));
+}
+
+bool sameName(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                  static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 std::optional<io::FileIdentity> identityOf(void* handle) {

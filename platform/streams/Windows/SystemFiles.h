@@ -41,6 +41,13 @@ std::error_code refuseLink(void* handle);
 // it is a link, or cannot be told to be none.
 bool mayBeLink(const std::wstring& win32);
 
+// The name of an open file in its folder, as the file system keeps it: its long name, whatever
+// name it was opened by. Empty when it cannot be told.
+std::wstring nameOf(void* handle);
+
+// Whether two names are one name in a folder, as Windows compares them: regardless of case.
+bool sameName(const std::wstring& a, const std::wstring& b);
+
 // Which file an open handle is.
 std::optional<io::FileIdentity> identityOf(void* handle);
 

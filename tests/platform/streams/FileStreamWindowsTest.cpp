@@ -174,6 +174,34 @@ TEST_F(WindowsSourceTest, MessagesNameTheFullPathAndTheSystemsReason) {
     ::SetCurrentDirectoryW(L"C:\\");
 }
 
+// The output is named after the document's long name: a short one with ".rtf" added is no short
+// name of the document's, and may be another file's. A name given in other letter case is
+// the document's own name, and is kept as given.
+TEST_F(WindowsSourceTest, TheOutputTakesTheDocumentsLongName) {
+    for (const char* document : {"long document name.pwd", "Mixed Case.pwd", "memo.pwd"})
+        writeFile(path(document), signature + "body");
+    const std::string shortened = shortPath(path("long document name.pwd"));
+    if (shortened == path("long document name.pwd"))
+        GTEST_SKIP() << "this file system keeps no short names";
+    struct Case {
+        std::string given;
+        const char* output;
+    };
+    const Case cases[] = {{shortened, "long document name.pwd.rtf"},
+                          {path("MIXED CASE.PWD"), "MIXED CASE.PWD.rtf"},
+                          {path("memo.pwd"), "memo.pwd.rtf"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        TSourceOperations operations;
+        operations.Open(c.given);
+        operations.Convert(noMessage);
+        EXPECT_EQ(readFile(path(c.output)), "{\\rtfbody");
+    }
+    EXPECT_THAT(listFolder(dir()),
+                ElementsAre("MIXED CASE.PWD.rtf", "Mixed Case.pwd", "long document name.pwd",
+                            "long document name.pwd.rtf", "memo.pwd", "memo.pwd.rtf"));
+}
+
 // A name Windows keeps for a device leads to the device in every folder: never opened.
 TEST_F(WindowsSourceTest, DeviceNamesAreNeverOpened) {
     for (const char* name :

@@ -158,4 +158,18 @@ TEST_F(WindowsOutputTest, OnlyReparsePointsThatLeadElsewhereAreLinks) {
     EXPECT_EQ(readFile(keptItsOwnWay), "new");
 }
 
+// An output asked for by a name that is the short name of a file named otherwise would replace
+// that file: refused, and the file kept.
+TEST_F(WindowsOutputTest, AnotherFilesShortNameIsRefused) {
+    const std::string other = path("report for the board.rtf");
+    writeFile(other, "kept");
+    const std::string shortened = shortPath(other);
+    if (shortened == other)
+        GTEST_SKIP() << "this file system keeps no short names";
+    EXPECT_EQ(createErrorOf(shortened),
+              "Cannot create file \"" + shortened + "\". Is the short name of another file");
+    EXPECT_EQ(readFile(other), "kept");
+    EXPECT_THAT(listFolder(dir()), ElementsAre("report for the board.rtf"));
+}
+
 } // namespace

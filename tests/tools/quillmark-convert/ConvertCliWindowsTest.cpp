@@ -82,6 +82,23 @@ TEST_F(WindowsConvertCliTest, FilesHeldByAnotherProgramAreLeftAlone) {
     EXPECT_THAT(listFolder(dir()), ElementsAre("held.pwd", "source.pwd", "source.pwd.rtf"));
 }
 
+// A document given by its short name is converted to its long name's output, which -n then finds.
+TEST_F(WindowsConvertCliTest, AShortNameGivesTheOutputOfTheLongName) {
+    writeFile(path("long document name.pwd"), pwd + "new");
+    const std::string shortened = shortPath(path("long document name.pwd"));
+    if (shortened == path("long document name.pwd"))
+        GTEST_SKIP() << "this file system keeps no short names";
+    const std::string given = shortened.substr(shortened.find_last_of('\\') + 1);
+    const ProgramRun converted = convert({given});
+    EXPECT_EQ(converted.exitCode, 0u) << converted.err;
+    EXPECT_EQ(readFile(path("long document name.pwd.rtf")), "{\\rtfnew");
+    const ProgramRun skipped = convert({"-n", given});
+    EXPECT_EQ(skipped.exitCode, 0u);
+    EXPECT_EQ(skipped.err, "quillmark-convert: not overwriting 'long document name.pwd.rtf'\r\n");
+    EXPECT_THAT(listFolder(dir()),
+                ElementsAre("long document name.pwd", "long document name.pwd.rtf"));
+}
+
 // Ctrl+Break ends it the careful way: the file under way is not published, the old output
 // stays, and the status says which signal it was.
 TEST_F(WindowsConvertCliTest, CtrlBreakStopsTheConversionUnderWay) {

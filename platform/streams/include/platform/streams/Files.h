@@ -27,6 +27,11 @@ std::error_code checkFolder(const std::string& path);
 // alone: links are left as the user named them.
 std::string fullPathName(const std::string& path);
 
+// path with its last part as the file it leads to is itself named in its folder: on Windows its
+// long name where path gave its short (8.3) one. Kept as given when no file is there, when the
+// two differ only in case, and always on Unix.
+std::string longFileName(const std::string& path);
+
 // The last part of path, after its last separator.
 std::string fileNameOf(const std::string& path);
 // name inside folder.

@@ -153,6 +153,9 @@ public:
 
     // The name as it was given, not expanded.
     const std::string& FileName() const { return fileName_; }
+    // fmOpenRead: the name as given, with its last part as the held file is itself named (on
+    // Windows its long name where it was given by its short one).
+    std::string LongFileName() const;
 
 private:
     void advance(const io::Transfer& transfer);
