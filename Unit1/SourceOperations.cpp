@@ -54,7 +54,8 @@ void TSourceOperations::Convert(const TShowMessageProc& messageBox,
     // before the source on every way out.
     auto OutputStream = std::make_unique<TFileStream>(
         OutputPathFor(SourceStream->LongFileName(), options.OutputFolder), TFileMode::fmCreate,
-        platform::TCreateOptions{SourceStream->Permissions(), options.ReplaceExisting});
+        platform::TCreateOptions{SourceStream->Permissions(), options.ReplaceExisting},
+        platform::TMarkSource{SourceStream->FileName(), options.CopyMark});
     try {
         WriteOutput(*SourceStream, *OutputStream, options.AfterPass);
         RequireUnchanged(*SourceStream);

@@ -302,13 +302,15 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
         }
     }
     std::optional<std::string> refusal;
-    Unit1::TConvertOptions convertOptions{options_.outputFolder, !options_.noClobber,
-                                          [&](std::int64_t copied) {
-                                              if (progress)
-                                                  progress->Update(copied);
-                                              platform::stopIfInterrupted();
-                                          },
-                                          &group_};
+    Unit1::TConvertOptions convertOptions;
+    convertOptions.OutputFolder = options_.outputFolder;
+    convertOptions.ReplaceExisting = !options_.noClobber;
+    convertOptions.AfterPass = [&](std::int64_t copied) {
+        if (progress)
+            progress->Update(copied);
+        platform::stopIfInterrupted();
+    };
+    convertOptions.CommitGroup = &group_;
     const std::size_t before = group_.Count();
     operations.Convert([&](const std::string& text) { refusal = text; }, convertOptions);
     progress.reset();

@@ -1,5 +1,6 @@
 #include "OutputFile.h"
 
+#include "MarkOfTheWeb.h"
 #include "SystemErrors.h"
 #include "SystemFiles.h"
 #include "platform/text/WideText.h"
@@ -65,7 +66,7 @@ struct OutputFile::State {
     // the name too: NTFS commits its log up to the file's last change, the rename included.
     std::error_code flush() const;
     std::error_code openExisting();
-    std::error_code createTemporary();
+    std::error_code createTemporary(const TMarkSource& mark);
     std::error_code replaceExisting();
     std::error_code publishNew();
     std::wstring hiddenName() const;
@@ -95,7 +96,8 @@ OutputFile::~OutputFile() {
         ::CloseHandle(state_->existing_);
 }
 
-std::error_code OutputFile::create(const std::string& path, const TCreateOptions& options) {
+std::error_code OutputFile::create(const std::string& path, const TCreateOptions& options,
+                                   const TMarkSource& mark) {
     state_->replaceAllowed_ = options.ReplaceExisting;
     // Look before opening: opening a device can have effects of its own.
     state_->path_ = windows::win32Path(path);
@@ -120,7 +122,7 @@ std::error_code OutputFile::create(const std::string& path, const TCreateOptions
     } else if (const DWORD error = ::GetLastError(); error != ERROR_FILE_NOT_FOUND) {
         return windowsError(error);
     }
-    return state_->createTemporary();
+    return state_->createTemporary(mark);
 }
 
 FileHandle OutputFile::handle() const {
@@ -161,14 +163,19 @@ std::error_code OutputFile::State::openExisting() {
     return {};
 }
 
-std::error_code OutputFile::State::createTemporary() {
+std::error_code OutputFile::State::createTemporary(const TMarkSource& mark) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::wstring name = hiddenName();
-        temporary_ =
-            windows::openFile(folder_ + L"\\" + name, GENERIC_READ | GENERIC_WRITE | DELETE, 0,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+        const std::wstring path = folder_ + L"\\" + hiddenName();
+        temporary_ = windows::openFile(path, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL);
         if (temporary_ != INVALID_HANDLE_VALUE) {
-            // From the start, so that a program killed before its output is published leaves
+            // The Mark of the Web first: a stream of a file marked for deletion cannot be opened.
+            if (!mark.FileName.empty()) {
+                const TCopyMark& copy = mark.Copy ? mark.Copy : windows::copyMarkOfTheWeb;
+                if (auto error = copy(mark.FileName, windows::toUtf8(path)))
+                    return error;
+            }
+            // Then at once, so that a program killed before its output is published leaves
             // nothing: the system deletes the file as it closes the handle. Without the mark
             // (a file system that refuses it) the file is deleted only by the program itself.
             markedForDeletion_ = markForDeletion(temporary_, true);

@@ -128,7 +128,8 @@ enum class TFileMode {
 class TFileStream final : public TStream {
 public:
     // Raises EFOpenError (fmOpenRead) or EFCreateError (fmCreate).
-    TFileStream(std::string fileName, TFileMode mode, const TCreateOptions& options = {});
+    TFileStream(std::string fileName, TFileMode mode, const TCreateOptions& options = {},
+                const TMarkSource& mark = {});
     ~TFileStream() override;
 
     std::int64_t Read(void* buffer, std::int64_t count) override;
