@@ -123,11 +123,13 @@ std::optional<int> parseOptions(std::vector<std::string> arguments, Options& opt
     return std::nullopt;
 }
 
-// A folder that is not one fails every file alike: said once, before any file is touched.
-bool checkOutputFolder(const std::string& folder) {
+// A folder that is not one fails every file alike: said once, before any file is touched. The
+// folder is held for the run, where the system allows, so that every output goes where the run
+// began.
+bool holdOutputFolder(const std::string& folder, platform::io::OutputFolder& held) {
     if (folder.empty())
         return true;
-    const std::error_code error = platform::io::checkFolder(folder);
+    const std::error_code error = held.hold(folder);
     if (error)
         report("output folder " + quoteFileNameAlways(folder) + ": " +
                platform::io::describeError(error));
@@ -367,7 +369,8 @@ int run(int argc, char** argv) {
     Options options;
     if (auto status = parseOptions(platform::console::arguments(argc, argv), options))
         return *status;
-    if (!checkOutputFolder(options.outputFolder))
+    platform::io::OutputFolder outputFolder;
+    if (!holdOutputFolder(options.outputFolder, outputFolder))
         return someNotConverted;
     Batch batch(options);
     for (const std::string& file : options.files) {

@@ -150,7 +150,9 @@ std::optional<FileIdentity> identifyFile(const std::string& path) {
     return FileIdentity{status.st_dev, status.st_ino};
 }
 
-std::error_code checkFolder(const std::string& path) {
+OutputFolder::~OutputFolder() = default;
+
+std::error_code OutputFolder::hold(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
         return lastError();

@@ -143,7 +143,11 @@ std::optional<FileIdentity> identifyFile(const std::string& path) {
     return identity;
 }
 
-std::error_code checkFolder(const std::string& path) {
+OutputFolder::~OutputFolder() {
+    closeFile(handle_);
+}
+
+std::error_code OutputFolder::hold(const std::string& path) {
     const std::wstring win32 = win32Path(path);
     if (auto error = windows::checkPath(win32))
         return error;
@@ -152,6 +156,26 @@ std::error_code checkFolder(const std::string& path) {
         return lastError();
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return windows::windowsError(ERROR_DIRECTORY);
+    // Opened for listing, so that its sharing counts, and shared for anything but deletion: a
+    // rename or a removal of the folder needs that. Files in it are made and renamed as ever.
+    HANDLE folder = windows::openFile(win32, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+    if (folder == INVALID_HANDLE_VALUE)
+        return lastError();
+    // The name may have been given to something else since the look.
+    std::error_code error = windows::refuseLink(folder);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!error && !::GetFileInformationByHandle(folder, &information))
+        error = lastError();
+    else if (!error && !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        error = windows::windowsError(ERROR_DIRECTORY);
+    if (error) {
+        ::CloseHandle(folder);
+        return error;
+    }
+    closeFile(handle_);
+    handle_ = reinterpret_cast<FileHandle>(folder);
     return {};
 }
 

@@ -267,7 +267,8 @@ TEST_F(WindowsSourceTest, StreamNamesAreRefusedBeforeAnythingIsOpened) {
                       [&] { TFileStream(path(name + ".rtf"), TFileMode::fmCreate); }),
                   "Cannot create file \"" + path(name + ".rtf") + "\". " + invalidName);
         EXPECT_FALSE(platform::io::identifyFile(path(name)));
-        EXPECT_EQ(platform::io::describeError(platform::io::checkFolder(path(name))), invalidName);
+        platform::io::OutputFolder folder;
+        EXPECT_EQ(platform::io::describeError(folder.hold(path(name))), invalidName);
     }
     EXPECT_EQ(listFolder(dir()), before);
     EXPECT_THAT(listFolder(path("out")), ElementsAre());

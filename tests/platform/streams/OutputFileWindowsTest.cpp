@@ -1,6 +1,7 @@
 #include "SourceOperations.h"
 #include "StreamErrors.h"
 #include "SystemTestFiles.h"
+#include "platform/streams/Files.h"
 
 #include <cstring>
 #include <gmock/gmock.h>
@@ -170,6 +171,52 @@ TEST_F(WindowsOutputTest, AnotherFilesShortNameIsRefused) {
               "Cannot create file \"" + shortened + "\". Is the short name of another file");
     EXPECT_EQ(readFile(other), "kept");
     EXPECT_THAT(listFolder(dir()), ElementsAre("report for the board.rtf"));
+}
+
+// A run's output folder is held: it can be neither renamed nor removed meanwhile, so it cannot be
+// swapped for another folder or a junction to one, while outputs are made and replaced in it as
+// ever.
+TEST_F(WindowsOutputTest, TheOutputFolderIsHeldForTheRun) {
+    makeFolder(path("out"));
+    writeFile(path("memo.pwd"), "{\\pwd new");
+    writeFile(path("out/memo.pwd.rtf"), "old");
+    platform::io::OutputFolder folder;
+    ASSERT_FALSE(folder.hold(path("out")));
+    for (const char* what : {"replaced", "new"}) {
+        SCOPED_TRACE(what);
+        Unit1::TSourceOperations operations;
+        operations.Open(path("memo.pwd"));
+        Unit1::TConvertOptions options;
+        options.OutputFolder = path("out");
+        operations.Convert([](const std::string& text) { ADD_FAILURE() << text; }, options);
+        EXPECT_EQ(readFile(path("out/memo.pwd.rtf")), "{\\rtf new");
+        removeFile(path("out/memo.pwd.rtf"));
+    }
+
+    makeFolder(path("probe"));
+    HANDLE probe = ::CreateFileW(wide(path("probe")).c_str(), FILE_LIST_DIRECTORY,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(probe, INVALID_HANDLE_VALUE) << systemText(::GetLastError());
+    const bool heldFoldersMove =
+        ::MoveFileW(wide(path("probe")).c_str(), wide(path("probe moved")).c_str());
+    ::CloseHandle(probe);
+    if (heldFoldersMove)
+        GTEST_SKIP() << "this system renames a folder that is held without sharing its deletion "
+                        "(Wine does)";
+    EXPECT_FALSE(::MoveFileW(wide(path("out")).c_str(), wide(path("elsewhere")).c_str()));
+    EXPECT_FALSE(::RemoveDirectoryW(wide(path("out")).c_str()));
+    EXPECT_TRUE(exists(path("out")));
+}
+
+TEST_F(WindowsOutputTest, AnOutputFolderThatIsALinkIsRefused) {
+    makeFolder(path("target"));
+    makeFolder(path("junction"));
+    if (!setReparsePoint(path("junction"), IO_REPARSE_TAG_MOUNT_POINT, junctionTo(path("target"))))
+        GTEST_SKIP() << "this system puts no reparse points on files (Wine puts none): "
+                     << systemText(::GetLastError());
+    platform::io::OutputFolder folder;
+    EXPECT_EQ(platform::io::describeError(folder.hold(path("junction"))), "Is a symbolic link");
 }
 
 } // namespace
