@@ -44,9 +44,8 @@ public:
 
     // Converts the held source. An unrecognised source is reported through messageBox and
     // released. A recognised one is written to "<name>.rtf" (on Windows with the source's Mark
-    // of the Web), which takes its name only once it
-    // is whole, unchanged and on stable storage (an existing one is replaced in one step), and
-    // is released. Raises
+    // of the Web), which takes its name only once it is whole, unchanged and on stable storage
+    // (an existing one is replaced in one step), and is released. Raises
     // EReadError (source under five bytes), EFCreateError or EWriteError, and the source stays
     // held; or EFChangedError (the source changed after it was opened), and the source is let
     // go. Either way the old output, if any, is as it was. With no source held, raises the

@@ -139,8 +139,9 @@ std::error_code OutputFile::finishWriting() {
     return {};
 }
 
-// Read and write, so that a read-only output is refused; shared with no one but a rename, so
-// that no other program can open it until it is replaced, while the replacement itself can.
+// Read and write, so that a read-only output is refused; shared for deletion alone, which the
+// replacement needs, so that no other program can read or write it until it is replaced (an
+// open for its attributes alone Windows never bars).
 std::error_code OutputFile::State::openExisting() {
     existing_ = windows::openFile(path_, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
