@@ -49,11 +49,13 @@ void TSourceOperations::Convert(const TShowMessageProc& messageBox,
     }
 
     // The output is named after the held file itself, so that its name always says what it
-    // holds, even after a later Open of another name failed. It lives only here, and is let go
+    // holds, even after a later Open of another name failed; by its long name, as a short one
+    // with ".rtf" added could be another file's short name. It lives only here, and is let go
     // before the source on every way out.
     auto OutputStream = std::make_unique<TFileStream>(
-        OutputPathFor(SourceStream->FileName(), options.OutputFolder), TFileMode::fmCreate,
-        platform::TCreateOptions{SourceStream->Permissions(), options.ReplaceExisting});
+        OutputPathFor(SourceStream->LongFileName(), options.OutputFolder), TFileMode::fmCreate,
+        platform::TCreateOptions{SourceStream->Permissions(), options.ReplaceExisting},
+        platform::TMarkSource{SourceStream->FileName(), options.CopyMark});
     try {
         WriteOutput(*SourceStream, *OutputStream, options.AfterPass);
         RequireUnchanged(*SourceStream);

@@ -27,6 +27,9 @@ struct TConvertOptions {
     // When given, the finished output joins this group instead of being committed on its own,
     // and takes its name when the group is committed.
     platform::TCommitGroup* CommitGroup = nullptr;
+    // How the source's Mark of the Web is copied to the output (see TMarkSource): the system's
+    // own way when empty.
+    platform::TCopyMark CopyMark;
 };
 
 // "<source>.rtf", in outputFolder when one is given.
@@ -40,9 +43,9 @@ public:
     void Open(const std::string& path);
 
     // Converts the held source. An unrecognised source is reported through messageBox and
-    // released. A recognised one is written to "<name>.rtf", which takes its name only once it
-    // is whole, unchanged and on stable storage (an existing one is replaced in one step), and
-    // is released. Raises
+    // released. A recognised one is written to "<name>.rtf" (on Windows with the source's Mark
+    // of the Web), which takes its name only once it is whole, unchanged and on stable storage
+    // (an existing one is replaced in one step), and is released. Raises
     // EReadError (source under five bytes), EFCreateError or EWriteError, and the source stays
     // held; or EFChangedError (the source changed after it was opened), and the source is let
     // go. Either way the old output, if any, is as it was. With no source held, raises the

@@ -16,6 +16,8 @@ public:
             return "Is a symbolic link";
         case FileError::ReplacedMeanwhile:
             return "Another program put a file of that name there meanwhile";
+        case FileError::ShortNameOfAnotherFile:
+            return "Is the short name of another file";
         }
         return "Unknown file error";
     }

@@ -21,10 +21,11 @@ inline constexpr FileHandle noFile = -1;
 // Conditions that have no system error of their own, or whose system text would tell a user
 // nothing.
 enum class FileError {
-    InUse = 1,         // another open of the file holds its lock
-    NotRegularFile,    // a pipe, socket or device where a file was wanted
-    SymbolicLink,      // a symbolic link where a file is to be written
-    ReplacedMeanwhile, // the name was given to another file while the output was being written
+    InUse = 1,              // another open of the file holds its lock
+    NotRegularFile,         // a pipe, socket or device where a file was wanted
+    SymbolicLink,           // a symbolic link where a file is to be written
+    ReplacedMeanwhile,      // the name was given to another file while the output was being written
+    ShortNameOfAnotherFile, // the output's name is the short (8.3) name of a file named otherwise
 };
 const std::error_category& fileErrorCategory() noexcept;
 std::error_code make_error_code(FileError e) noexcept;
@@ -50,7 +51,7 @@ std::int64_t seekFile(FileHandle file, std::int64_t offset, TSeekOrigin from);
 // The size of a regular file; nothing for anything else.
 std::optional<std::int64_t> regularFileSize(FileHandle file);
 
-// What tells whether an open file was changed: its size and its change time.
+// What tells whether an open file was changed: its size and the time of its last change.
 std::error_code readFileVersion(FileHandle file, TFileVersion& version);
 
 // What opening a file for reading learns of it anyway.
@@ -65,6 +66,11 @@ struct OpenedFileStatus {
 // opened.
 std::error_code openFileForRead(const std::string& path, FileHandle& file,
                                 OpenedFileStatus& opened);
+
+// path with its last part as the open file is itself named in its folder: on Windows its long
+// name where path gave its short (8.3) one. A name that differs only in case, and every name on
+// Unix, is kept as given.
+std::string nameAsHeld(FileHandle file, const std::string& path);
 
 void closeFile(FileHandle file) noexcept;
 

@@ -30,8 +30,10 @@ public:
     // Refuses a symbolic link, junction, folder, pipe, socket or device at path without opening
     // it. An existing output is opened (never created, never through a link) and held
     // exclusively until the end, so that a file held elsewhere, under this name or another, is
-    // refused and no other program can open it meanwhile.
-    std::error_code create(const std::string& path, const TCreateOptions& options);
+    // refused and no other program can open it to read or write it meanwhile. On Windows the new
+    // file keeps the Mark of the Web of mark's file; Unix has none.
+    std::error_code create(const std::string& path, const TCreateOptions& options,
+                           const TMarkSource& mark);
 
     // Where the new content goes.
     FileHandle handle() const;

@@ -44,11 +44,12 @@ void TStream::WriteBuffer(const void* buffer, std::int64_t count) {
         throw EWriteError(LastError());
 }
 
-TFileStream::TFileStream(std::string fileName, TFileMode mode, const TCreateOptions& options)
+TFileStream::TFileStream(std::string fileName, TFileMode mode, const TCreateOptions& options,
+                         const TMarkSource& mark)
     : fileName_(std::move(fileName)) {
     if (mode == TFileMode::fmCreate) {
         output_ = std::make_unique<io::OutputFile>();
-        if (auto error = output_->create(fileName_, options))
+        if (auto error = output_->create(fileName_, options, mark))
             throw EFCreateError(fileName_, io::describeError(error));
         handle_ = output_->handle();
     } else {
@@ -170,6 +171,10 @@ std::int64_t TFileStream::Size() {
     if (const auto size = io::regularFileSize(handle_))
         return *size;
     return TStream::Size();
+}
+
+std::string TFileStream::LongFileName() const {
+    return io::nameAsHeld(handle_, fileName_);
 }
 
 TFileVersion TFileStream::Version() {

@@ -135,8 +135,9 @@ convert_until_written() {
 written_by() { awk '/^wchar:/ {print $2}' "/proc/$1/io" 2>/dev/null || echo 0; }
 has_written() { [ "$(written_by "$1")" -ge "$2" ]; }
 # left_nothing FOLDER LISTING: a copy cut short left nothing in FOLDER beside LISTING. Windows
-# has no files without a name, so there the temporary of the copy under way stays after the
-# cut, as after any crash; nothing else may.
+# has no files without a name: there the system deletes the temporary of the copy under way when
+# the program ends, however it ends, but a power cut or a system crash comes first, and then the
+# temporary may stay; nothing else may.
 left_nothing() {
     local temporary='^$'
     if $wine; then temporary='^\./\.[^/]*\.rtf\.[A-Za-z0-9]{6}$'; fi

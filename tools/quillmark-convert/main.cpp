@@ -124,11 +124,13 @@ std::optional<int> parseOptions(std::vector<std::string> arguments, Options& opt
     return std::nullopt;
 }
 
-// A folder that is not one fails every file alike: said once, before any file is touched.
-bool checkOutputFolder(const std::string& folder) {
+// A folder that is not one fails every file alike: said once, before any file is touched. The
+// folder is held for the run, where the system allows, so that every output goes where the run
+// began.
+bool holdOutputFolder(const std::string& folder, platform::io::OutputFolder& held) {
     if (folder.empty())
         return true;
-    const std::error_code error = platform::io::checkFolder(folder);
+    const std::error_code error = held.hold(folder);
     if (error)
         report("output folder " + quoteFileNameAlways(folder) + ": " +
                platform::io::describeError(error));
@@ -244,7 +246,9 @@ bool Batch::isPending(const std::string& path) const {
 }
 
 void Batch::convertFile(const std::string& file) {
-    const std::string output = Unit1::OutputPathFor(file, options_.outputFolder);
+    // As the conversion will name it: after the file's long name where a short one was given.
+    const std::string output =
+        Unit1::OutputPathFor(platform::io::longFileName(file), options_.outputFolder);
     const std::string label = quoteFileName(file);
     // A file that reads or writes an output still waiting for its name sees it as the rest of
     // the batch will.
@@ -301,13 +305,15 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
         }
     }
     std::optional<std::string> refusal;
-    Unit1::TConvertOptions convertOptions{options_.outputFolder, !options_.noClobber,
-                                          [&](std::int64_t copied) {
-                                              if (progress)
-                                                  progress->Update(copied);
-                                              platform::stopIfInterrupted();
-                                          },
-                                          &group_};
+    Unit1::TConvertOptions convertOptions;
+    convertOptions.OutputFolder = options_.outputFolder;
+    convertOptions.ReplaceExisting = !options_.noClobber;
+    convertOptions.AfterPass = [&](std::int64_t copied) {
+        if (progress)
+            progress->Update(copied);
+        platform::stopIfInterrupted();
+    };
+    convertOptions.CommitGroup = &group_;
     const std::size_t before = group_.Count();
     operations.Convert([&](const std::string& text) { refusal = text; }, convertOptions);
     progress.reset();
@@ -364,7 +370,8 @@ int run(std::vector<std::string> arguments) {
     Options options;
     if (auto status = parseOptions(std::move(arguments), options))
         return *status;
-    if (!checkOutputFolder(options.outputFolder))
+    platform::io::OutputFolder outputFolder;
+    if (!holdOutputFolder(options.outputFolder, outputFolder))
         return someNotConverted;
     Batch batch(options);
     for (const std::string& file : options.files) {

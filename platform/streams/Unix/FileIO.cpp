@@ -150,7 +150,9 @@ std::optional<FileIdentity> identifyFile(const std::string& path) {
     return FileIdentity{status.st_dev, status.st_ino};
 }
 
-std::error_code checkFolder(const std::string& path) {
+OutputFolder::~OutputFolder() = default;
+
+std::error_code OutputFolder::hold(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
         return lastError();
@@ -163,6 +165,15 @@ std::string fullPathName(const std::string& path) {
     std::error_code ignored;
     std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
     return (absolute.empty() ? std::filesystem::path(path) : absolute).lexically_normal().string();
+}
+
+// Unix has one name per link, with no other spelling of it.
+std::string nameAsHeld(FileHandle, const std::string& path) {
+    return path;
+}
+
+std::string longFileName(const std::string& path) {
+    return path;
 }
 
 std::string fileNameOf(const std::string& path) {

@@ -147,7 +147,8 @@ OutputFile::~OutputFile() {
     closeFile(state_->existing_);
 }
 
-std::error_code OutputFile::create(const std::string& path, const TCreateOptions& options) {
+std::error_code OutputFile::create(const std::string& path, const TCreateOptions& options,
+                                   const TMarkSource&) {
     state_->replaceAllowed_ = options.ReplaceExisting;
     const auto slash = path.find_last_of('/');
     state_->name_ = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -1,6 +1,7 @@
 #include "FileIO.h"
 
 #include "SystemErrors.h"
+#include "SystemFiles.h"
 #include "platform/text/WideText.h"
 
 #include <algorithm>
@@ -36,6 +37,14 @@ Transfer transferFull(std::int64_t count, Move move) {
     return transfer;
 }
 
+// path with its last part given way to name, unless the two are one name.
+std::string withLastPart(const std::string& path, const std::wstring& name) {
+    const std::string given = fileNameOf(path);
+    if (name.empty() || windows::sameName(windows::toWide(given), name))
+        return path;
+    return path.substr(0, path.size() - given.size()) + windows::toUtf8(name);
+}
+
 std::int64_t fromFileTime(const LARGE_INTEGER& time) {
     return time.QuadPart * 100; // 100-ns ticks
 }
@@ -47,12 +56,12 @@ std::error_code openFileForRead(const std::string& path, FileHandle& file,
     file = noFile;
     // Look before opening: opening a device can have effects of its own.
     const std::wstring win32 = win32Path(path);
-    if (windows::isDevicePath(win32))
-        return FileError::NotRegularFile;
+    if (auto error = windows::checkPath(win32))
+        return error;
     // No sharing at all: while it is held, no program, this one included, can open the file
     // again, by this name or another (a hard link), for reading or writing, or delete it.
-    HANDLE handle = ::CreateFileW(win32.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE handle = windows::openFile(win32, GENERIC_READ, 0, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN);
     if (handle == INVALID_HANDLE_VALUE)
         return lastError();
     file = reinterpret_cast<FileHandle>(handle);
@@ -111,23 +120,22 @@ std::error_code readFileVersion(FileHandle file, TFileVersion& version) {
     if (!::GetFileInformationByHandleEx(handleOf(file), FileBasicInfo, &basic, sizeof basic) ||
         !::GetFileSizeEx(handleOf(file), &size))
         return lastError();
-    // The change time moves with every change of the content or of the file's information; a
-    // system that keeps none reports 0, and then the last write counts.
-    const LARGE_INTEGER& changed =
-        basic.ChangeTime.QuadPart != 0 ? basic.ChangeTime : basic.LastWriteTime;
-    version = {size.QuadPart, fromFileTime(changed)};
+    // The last write, not the change time: the hold keeps every other writer of the data out,
+    // but another program may still set the file's times or attributes, or link it elsewhere,
+    // which moves the change time and changes nothing that is converted.
+    version = {size.QuadPart, fromFileTime(basic.LastWriteTime)};
     return {};
 }
 
 std::optional<FileIdentity> identifyFile(const std::string& path) {
     const std::wstring win32 = win32Path(path);
-    if (windows::isDevicePath(win32))
+    if (windows::checkPath(win32))
         return std::nullopt;
     // No access asked for, and every kind of sharing offered: this looks at a file that another
     // open holds without disturbing it. Links are looked at themselves, not followed.
-    HANDLE handle = ::CreateFileW(
-        win32.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE handle =
+        windows::openFile(win32, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
     if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
     const auto identity = windows::identityOf(handle);
@@ -135,12 +143,39 @@ std::optional<FileIdentity> identifyFile(const std::string& path) {
     return identity;
 }
 
-std::error_code checkFolder(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesW(win32Path(path).c_str());
+OutputFolder::~OutputFolder() {
+    closeFile(handle_);
+}
+
+std::error_code OutputFolder::hold(const std::string& path) {
+    const std::wstring win32 = win32Path(path);
+    if (auto error = windows::checkPath(win32))
+        return error;
+    const DWORD attributes = ::GetFileAttributesW(win32.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return lastError();
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return windows::windowsError(ERROR_DIRECTORY);
+    // Opened for listing, so that its sharing counts, and shared for anything but deletion: a
+    // rename or a removal of the folder needs that. Files in it are made and renamed as ever.
+    HANDLE folder = windows::openFile(win32, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+    if (folder == INVALID_HANDLE_VALUE)
+        return lastError();
+    // The name may have been given to something else since the look.
+    std::error_code error = windows::refuseLink(folder);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!error && !::GetFileInformationByHandle(folder, &information))
+        error = lastError();
+    else if (!error && !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        error = windows::windowsError(ERROR_DIRECTORY);
+    if (error) {
+        ::CloseHandle(folder);
+        return error;
+    }
+    closeFile(handle_);
+    handle_ = reinterpret_cast<FileHandle>(folder);
     return {};
 }
 
@@ -149,6 +184,24 @@ std::string fullPathName(const std::string& path) {
     if (wide.starts_with(L"\\\\?\\"))
         return path;
     return windows::toUtf8(windows::fullPath(wide));
+}
+
+std::string nameAsHeld(FileHandle file, const std::string& path) {
+    return withLastPart(path, windows::nameOf(handleOf(file)));
+}
+
+// A search for the name alone finds the file by its long name or its short one, and gives the
+// long one; a name with wildcards would find another file, and names none.
+std::string longFileName(const std::string& path) {
+    const std::wstring win32 = win32Path(path);
+    if (windows::checkPath(win32) || fileNameOf(path).find_first_of("*?<>\"") != std::string::npos)
+        return path;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileW(win32.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return path;
+    ::FindClose(search);
+    return withLastPart(path, found.cFileName);
 }
 
 std::string fileNameOf(const std::string& path) {

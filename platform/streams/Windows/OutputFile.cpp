@@ -1,6 +1,8 @@
 #include "OutputFile.h"
 
+#include "MarkOfTheWeb.h"
 #include "SystemErrors.h"
+#include "SystemFiles.h"
 #include "platform/text/WideText.h"
 
 #include <random>
@@ -42,6 +44,14 @@ bool renameOpenFile(HANDLE file, const std::wstring& path, DWORD flags, bool fla
                                         static_cast<DWORD>(buffer.size()));
 }
 
+// Marks the open file for deletion when its last handle closes, or takes the mark off again.
+// Deleted through its handle, nothing else that took its name meanwhile can be deleted instead.
+bool markForDeletion(HANDLE file, bool deleteIt) {
+    FILE_DISPOSITION_INFO disposition{deleteIt};
+    return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                        sizeof disposition);
+}
+
 // Errors by which a system says that it has no renaming with POSIX semantics.
 bool isUnsupported(DWORD error) {
     return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
@@ -56,7 +66,7 @@ struct OutputFile::State {
     // the name too: NTFS commits its log up to the file's last change, the rename included.
     std::error_code flush() const;
     std::error_code openExisting();
-    std::error_code createTemporary();
+    std::error_code createTemporary(const TMarkSource& mark);
     std::error_code replaceExisting();
     std::error_code publishNew();
     std::wstring hiddenName() const;
@@ -70,6 +80,7 @@ struct OutputFile::State {
     HANDLE existing_ = INVALID_HANDLE_VALUE; // the output being replaced, held until the end
     FileIdentity existingIdentity_;
     HANDLE temporary_ = INVALID_HANDLE_VALUE; // the new content, under a hidden name
+    bool markedForDeletion_ = false;
     bool published_ = false;
 };
 
@@ -77,32 +88,28 @@ OutputFile::OutputFile() : state_(std::make_unique<State>()) {}
 
 OutputFile::~OutputFile() {
     if (state_->temporary_ != INVALID_HANDLE_VALUE) {
-        if (!state_->published_) {
-            // Deleted through its handle, so that nothing else that took the name meanwhile
-            // can be deleted in its place.
-            FILE_DISPOSITION_INFO disposition{TRUE};
-            ::SetFileInformationByHandle(state_->temporary_, FileDispositionInfo, &disposition,
-                                         sizeof disposition);
-        }
+        if (!state_->published_)
+            markForDeletion(state_->temporary_, true);
         ::CloseHandle(state_->temporary_);
     }
     if (state_->existing_ != INVALID_HANDLE_VALUE)
         ::CloseHandle(state_->existing_);
 }
 
-std::error_code OutputFile::create(const std::string& path, const TCreateOptions& options) {
+std::error_code OutputFile::create(const std::string& path, const TCreateOptions& options,
+                                   const TMarkSource& mark) {
     state_->replaceAllowed_ = options.ReplaceExisting;
     // Look before opening: opening a device can have effects of its own.
     state_->path_ = windows::win32Path(path);
-    if (windows::isDevicePath(state_->path_))
-        return FileError::NotRegularFile;
+    if (auto error = windows::checkPath(state_->path_))
+        return error;
     const auto separator = state_->path_.find_last_of(L'\\');
     state_->folder_ = state_->path_.substr(0, separator);
     state_->name_ = state_->path_.substr(separator + 1);
 
     const DWORD attributes = ::GetFileAttributesW(state_->path_.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (isReparsePoint(attributes))
+        if (isReparsePoint(attributes) && windows::mayBeLink(state_->path_))
             return FileError::SymbolicLink;
         // Said at once rather than left to the open for writing, which an administrator's
         // rights may let through where the file's owner could not replace it.
@@ -115,7 +122,7 @@ std::error_code OutputFile::create(const std::string& path, const TCreateOptions
     } else if (const DWORD error = ::GetLastError(); error != ERROR_FILE_NOT_FOUND) {
         return windowsError(error);
     }
-    return state_->createTemporary();
+    return state_->createTemporary(mark);
 }
 
 FileHandle OutputFile::handle() const {
@@ -132,33 +139,49 @@ std::error_code OutputFile::finishWriting() {
     return {};
 }
 
-// Read and write, so that a read-only output is refused; shared with no one but a rename, so
-// that no other program can open it until it is replaced, while the replacement itself can.
+// Read and write, so that a read-only output is refused; shared for deletion alone, which the
+// replacement needs, so that no other program can read or write it until it is replaced (an
+// open for its attributes alone Windows never bars).
 std::error_code OutputFile::State::openExisting() {
-    existing_ = ::CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    existing_ = windows::openFile(path_, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
     if (existing_ == INVALID_HANDLE_VALUE)
         return lastError();
-    DWORD attributes = 0;
-    const auto identity = windows::identityOf(existing_, &attributes);
+    if (auto error = windows::refuseLink(existing_))
+        return error;
+    // Opened by the short name of a file named otherwise, which the new output would replace.
+    const std::wstring ownName = windows::nameOf(existing_);
+    if (ownName.empty())
+        return lastError();
+    if (!windows::sameName(ownName, name_))
+        return FileError::ShortNameOfAnotherFile;
+    const auto identity = windows::identityOf(existing_);
     if (!identity)
         return lastError();
-    if (isReparsePoint(attributes))
-        return FileError::SymbolicLink;
     if (::GetFileType(existing_) != FILE_TYPE_DISK)
         return FileError::NotRegularFile;
     existingIdentity_ = *identity;
     return {};
 }
 
-std::error_code OutputFile::State::createTemporary() {
+std::error_code OutputFile::State::createTemporary(const TMarkSource& mark) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::wstring name = hiddenName();
-        temporary_ =
-            ::CreateFileW((folder_ + L"\\" + name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                          0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (temporary_ != INVALID_HANDLE_VALUE)
+        const std::wstring path = folder_ + L"\\" + hiddenName();
+        temporary_ = windows::openFile(path, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL);
+        if (temporary_ != INVALID_HANDLE_VALUE) {
+            // The Mark of the Web first: a stream of a file marked for deletion cannot be opened.
+            if (!mark.FileName.empty()) {
+                const TCopyMark& copy = mark.Copy ? mark.Copy : windows::copyMarkOfTheWeb;
+                if (auto error = copy(mark.FileName, windows::toUtf8(path)))
+                    return error;
+            }
+            // Then at once, so that a program killed before its output is published leaves
+            // nothing: the system deletes the file as it closes the handle. Without the mark
+            // (a file system that refuses it) the file is deleted only by the program itself.
+            markedForDeletion_ = markForDeletion(temporary_, true);
             return {};
+        }
         if (const DWORD error = ::GetLastError(); error != ERROR_FILE_EXISTS)
             return windowsError(error);
     }
@@ -197,6 +220,11 @@ void OutputFile::syncNames(std::span<OutputFile* const> files, std::span<std::er
 }
 
 std::error_code OutputFile::publish() {
+    // Once the file has its name it must stay; should the rename fail, the mark is put back
+    // when the output is let go.
+    if (state_->markedForDeletion_ && !markForDeletion(state_->temporary_, false))
+        return lastError();
+    state_->markedForDeletion_ = false;
     std::error_code error = state_->existing_ != INVALID_HANDLE_VALUE ? state_->replaceExisting()
                                                                       : state_->publishNew();
     state_->published_ = !error;

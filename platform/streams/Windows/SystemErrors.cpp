@@ -2,9 +2,7 @@
 
 #include "platform/text/WideText.h"
 
-#include <algorithm>
-#include <array>
-#include <cwctype>
+#include <string>
 #include <windows.h>
 
 namespace platform::windows {
@@ -27,23 +25,6 @@ public:
     }
 };
 
-const std::wstring verbatimPrefix = L"\\\\?\\";
-const std::wstring devicePrefix = L"\\\\.\\";
-
-// The names Windows keeps for devices in every folder, with or without an extension.
-bool isReservedName(std::wstring name) {
-    name = name.substr(0, name.find(L'.'));
-    while (!name.empty() && (name.back() == L' '))
-        name.pop_back();
-    std::transform(name.begin(), name.end(), name.begin(), ::towupper);
-    static const std::array<std::wstring, 6> fixed = {L"CON", L"PRN",    L"AUX",
-                                                      L"NUL", L"CONIN$", L"CONOUT$"};
-    if (std::find(fixed.begin(), fixed.end(), name) != fixed.end())
-        return true;
-    return name.size() == 4 && (name.starts_with(L"COM") || name.starts_with(L"LPT")) &&
-           name[3] >= L'0' && name[3] <= L'9';
-}
-
 } // namespace
 
 const std::error_category& windowsCategory() noexcept {
@@ -57,51 +38,6 @@ std::error_code windowsError(unsigned long code) {
 
 std::error_code lastError() {
     return windowsError(::GetLastError());
-}
-
-std::wstring fullPath(const std::wstring& path) {
-    std::wstring full(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (length == 0)
-            return path;
-        if (length < full.size()) {
-            full.resize(length);
-            return full;
-        }
-        full.resize(length);
-    }
-}
-
-std::wstring win32Path(const std::string& path) {
-    const std::wstring wide = toWide(path);
-    if (wide.starts_with(verbatimPrefix))
-        return wide;
-    const std::wstring full = fullPath(wide);
-    if (full.starts_with(devicePrefix))
-        return full;
-    if (full.starts_with(L"\\\\"))
-        return verbatimPrefix + L"UNC" + full.substr(1);
-    return verbatimPrefix + full;
-}
-
-bool isDevicePath(const std::wstring& win32) {
-    if (win32.starts_with(devicePrefix))
-        return true;
-    const auto separator = win32.find_last_of(L"\\/");
-    return isReservedName(separator == std::wstring::npos ? win32 : win32.substr(separator + 1));
-}
-
-std::optional<io::FileIdentity> identityOf(void* handle, unsigned long* attributes) {
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!::GetFileInformationByHandle(handle, &information))
-        return std::nullopt;
-    if (attributes)
-        *attributes = information.dwFileAttributes;
-    return io::FileIdentity{information.dwVolumeSerialNumber,
-                            std::uint64_t{information.nFileIndexHigh} << 32 |
-                                information.nFileIndexLow};
 }
 
 } // namespace platform::windows

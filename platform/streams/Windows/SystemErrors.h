@@ -1,13 +1,8 @@
 #pragma once
 
 // Windows' error codes as std::error_code, described in the system's own words
-// (FormatMessageW), and the paths that every call is given.
+// (FormatMessageW).
 
-#include "FileIO.h"
-
-#include <cstdint>
-#include <optional>
-#include <string>
 #include <system_error>
 
 namespace platform::windows {
@@ -16,24 +11,5 @@ const std::error_category& windowsCategory() noexcept;
 std::error_code windowsError(unsigned long code);
 // GetLastError() as an error, taken at once.
 std::error_code lastError();
-
-// GetFullPathNameW of a name, whatever its length; the name itself when it has none.
-std::wstring fullPath(const std::wstring& path);
-
-// The full path of a UTF-8 name as Windows calls take it: made absolute by GetFullPathNameW,
-// then in the \\?\ form that lifts the 260-character limit and takes the name as it is. A name
-// given in that form already is kept as it is.
-std::wstring win32Path(const std::string& path);
-
-// Whether a path from win32Path leads to a device (CON, NUL, COM1, \\.\pipe\...) rather than
-// a file.
-bool isDevicePath(const std::wstring& win32);
-
-// Which file an open handle is, and optionally its attributes.
-std::optional<io::FileIdentity> identityOf(void* handle, unsigned long* attributes = nullptr);
-
-inline void* handleOf(std::intptr_t file) {
-    return reinterpret_cast<void*>(file);
-}
 
 } // namespace platform::windows

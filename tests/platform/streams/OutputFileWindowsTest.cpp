@@ -1,9 +1,14 @@
 #include "SourceOperations.h"
+#include "StreamErrors.h"
 #include "SystemTestFiles.h"
+#include "platform/streams/Files.h"
 
+#include <cstring>
 #include <gmock/gmock.h>
 #include <memory>
 #include <stdexcept>
+#include <vector>
+#include <winioctl.h>
 
 using namespace testing_support;
 using platform::EFCreateError;
@@ -18,6 +23,45 @@ namespace {
 const DWORD everySharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 class WindowsOutputTest : public TempDirTest {};
+
+// Puts a reparse point with tag and data on path, as mklink /J or a file system's own filter
+// does; false where the system sets none.
+bool setReparsePoint(const std::string& path, DWORD tag, const std::vector<char>& data) {
+    HANDLE file = ::CreateFileW(longPath(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    // A tag of Microsoft's has a short header; any other tag carries a GUID of its owner too.
+    const bool microsoft = IsReparseTagMicrosoft(tag);
+    const std::size_t header = microsoft ? 8 : REPARSE_GUID_DATA_BUFFER_HEADER_SIZE;
+    std::vector<char> buffer(header + data.size());
+    auto* reparse = reinterpret_cast<REPARSE_GUID_DATA_BUFFER*>(buffer.data());
+    reparse->ReparseTag = tag;
+    reparse->ReparseDataLength = static_cast<WORD>(data.size());
+    if (!microsoft)
+        reparse->ReparseGuid = {0x5a1c0ffe, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
+    std::memcpy(buffer.data() + header, data.data(), data.size());
+    DWORD returned = 0;
+    const bool set =
+        ::DeviceIoControl(file, FSCTL_SET_REPARSE_POINT, buffer.data(),
+                          static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr);
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(file);
+    ::SetLastError(error);
+    return set;
+}
+
+// A junction's reparse data: where it leads, as the system and as a listing show it.
+std::vector<char> junctionTo(const std::string& folder) {
+    const std::wstring target = L"\\??\\" + wide(fullPath(folder));
+    const auto bytes = static_cast<WORD>(target.size() * sizeof(wchar_t));
+    const WORD offsets[4] = {0, bytes, static_cast<WORD>(bytes + sizeof(wchar_t)), bytes};
+    std::vector<char> data(sizeof offsets + 2 * (bytes + sizeof(wchar_t)), '\0');
+    std::memcpy(data.data(), offsets, sizeof offsets);
+    std::memcpy(data.data() + sizeof offsets, target.data(), bytes);
+    std::memcpy(data.data() + sizeof offsets + bytes + sizeof(wchar_t), target.data(), bytes);
+    return data;
+}
 
 TEST_F(WindowsOutputTest, OutputsThatCannotBeWrittenAreRefusedUntouched) {
     const std::string readOnly = path("read-only.rtf");
@@ -86,6 +130,93 @@ TEST_F(WindowsOutputTest, ALinkIsNeverWrittenThrough) {
         EXPECT_THAT(error.Message(), testing::EndsWith(". Is a symbolic link"));
     }
     EXPECT_EQ(readFile(target), "kept");
+}
+
+// Only a reparse point that makes the name lead elsewhere is a link: a junction is refused as a
+// symbolic link is, while a file that the file system keeps its own way (deduplicated, tiered,
+// compressed: a reparse point that is no name surrogate) is replaced as any other file.
+TEST_F(WindowsOutputTest, OnlyReparsePointsThatLeadElsewhereAreLinks) {
+    makeFolder(path("target"));
+    makeFolder(path("junction.rtf"));
+    if (!setReparsePoint(path("junction.rtf"), IO_REPARSE_TAG_MOUNT_POINT,
+                         junctionTo(path("target"))))
+        GTEST_SKIP() << "this system puts no reparse points on files (Wine puts none): "
+                     << systemText(::GetLastError());
+    const std::string keptItsOwnWay = path("kept its own way.rtf");
+    writeFile(keptItsOwnWay, "old");
+    constexpr DWORD notANameSurrogate = 0x00001234;
+    if (!setReparsePoint(keptItsOwnWay, notANameSurrogate, {'d', 'a', 't', 'a'}))
+        GTEST_SKIP() << "this system takes no reparse point of another tag than its own: "
+                     << systemText(::GetLastError());
+
+    EXPECT_THAT(createErrorOf(path("junction.rtf")), testing::EndsWith(". Is a symbolic link"));
+    EXPECT_THAT(listFolder(path("target")), ElementsAre());
+    {
+        TFileStream stream(keptItsOwnWay, TFileMode::fmCreate);
+        stream.WriteBuffer("new", 3);
+        stream.Commit();
+    }
+    EXPECT_EQ(readFile(keptItsOwnWay), "new");
+}
+
+// An output asked for by a name that is the short name of a file named otherwise would replace
+// that file: refused, and the file kept.
+TEST_F(WindowsOutputTest, AnotherFilesShortNameIsRefused) {
+    const std::string other = path("report for the board.rtf");
+    writeFile(other, "kept");
+    const std::string shortened = shortPath(other);
+    if (shortened == other)
+        GTEST_SKIP() << "this file system keeps no short names";
+    EXPECT_EQ(createErrorOf(shortened),
+              "Cannot create file \"" + shortened + "\". Is the short name of another file");
+    EXPECT_EQ(readFile(other), "kept");
+    EXPECT_THAT(listFolder(dir()), ElementsAre("report for the board.rtf"));
+}
+
+// A run's output folder is held: it can be neither renamed nor removed meanwhile, so it cannot be
+// swapped for another folder or a junction to one, while outputs are made and replaced in it as
+// ever.
+TEST_F(WindowsOutputTest, TheOutputFolderIsHeldForTheRun) {
+    makeFolder(path("out"));
+    writeFile(path("memo.pwd"), "{\\pwd new");
+    writeFile(path("out/memo.pwd.rtf"), "old");
+    platform::io::OutputFolder folder;
+    ASSERT_FALSE(folder.hold(path("out")));
+    for (const char* what : {"replaced", "new"}) {
+        SCOPED_TRACE(what);
+        Unit1::TSourceOperations operations;
+        operations.Open(path("memo.pwd"));
+        Unit1::TConvertOptions options;
+        options.OutputFolder = path("out");
+        operations.Convert([](const std::string& text) { ADD_FAILURE() << text; }, options);
+        EXPECT_EQ(readFile(path("out/memo.pwd.rtf")), "{\\rtf new");
+        removeFile(path("out/memo.pwd.rtf"));
+    }
+
+    makeFolder(path("probe"));
+    HANDLE probe = ::CreateFileW(wide(path("probe")).c_str(), FILE_LIST_DIRECTORY,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(probe, INVALID_HANDLE_VALUE) << systemText(::GetLastError());
+    const bool heldFoldersMove =
+        ::MoveFileW(wide(path("probe")).c_str(), wide(path("probe moved")).c_str());
+    ::CloseHandle(probe);
+    if (heldFoldersMove)
+        GTEST_SKIP() << "this system renames a folder that is held without sharing its deletion "
+                        "(Wine does)";
+    EXPECT_FALSE(::MoveFileW(wide(path("out")).c_str(), wide(path("elsewhere")).c_str()));
+    EXPECT_FALSE(::RemoveDirectoryW(wide(path("out")).c_str()));
+    EXPECT_TRUE(exists(path("out")));
+}
+
+TEST_F(WindowsOutputTest, AnOutputFolderThatIsALinkIsRefused) {
+    makeFolder(path("target"));
+    makeFolder(path("junction"));
+    if (!setReparsePoint(path("junction"), IO_REPARSE_TAG_MOUNT_POINT, junctionTo(path("target"))))
+        GTEST_SKIP() << "this system puts no reparse points on files (Wine puts none): "
+                     << systemText(::GetLastError());
+    platform::io::OutputFolder folder;
+    EXPECT_EQ(platform::io::describeError(folder.hold(path("junction"))), "Is a symbolic link");
 }
 
 } // namespace

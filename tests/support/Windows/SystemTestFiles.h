@@ -25,6 +25,9 @@ DWORD tryOpen(const std::string& path, DWORD access, DWORD sharing);
 std::string systemText(DWORD code);
 // GetFullPathNameW of a name.
 std::string fullPath(const std::string& path);
+// The short (8.3) form of an existing file's path; the path itself where the file system keeps
+// no short names.
+std::string shortPath(const std::string& path);
 // A program in the same folder as this test.
 std::wstring besideThisProgram(const std::wstring& name);
 

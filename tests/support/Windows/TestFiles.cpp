@@ -196,6 +196,13 @@ std::string fullPath(const std::string& path) {
     return utf8({full, length});
 }
 
+std::string shortPath(const std::string& path) {
+    wchar_t shortened[32768];
+    const DWORD length = ::GetShortPathNameW(wide(path).c_str(), shortened, 32768);
+    EXPECT_NE(length, 0u) << path << ": " << systemText(::GetLastError());
+    return length == 0 ? path : utf8({shortened, length});
+}
+
 std::wstring besideThisProgram(const std::wstring& name) {
     wchar_t self[32768];
     const DWORD length = ::GetModuleFileNameW(nullptr, self, 32768);

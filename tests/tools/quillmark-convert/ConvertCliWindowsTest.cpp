@@ -1,5 +1,5 @@
 // The converter on Windows: names through the wide command line, files other programs hold,
-// and Ctrl+Break.
+// Ctrl+Break and a kill.
 
 #include "SystemTestFiles.h"
 
@@ -22,6 +22,37 @@ protected:
         return runProgram(line, dir());
     }
     const std::string pwd = "{\\pwd";
+
+    // A 3 GiB document, made in an instant (sparse), whose copy takes long enough to be stopped.
+    void writeLargeDocument(const std::string& source) {
+        HANDLE file =
+            ::CreateFileW(wide(source).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ::WriteFile(file, pwd.data(), 5, &written, nullptr);
+        LARGE_INTEGER size{};
+        size.QuadPart = std::int64_t{3} << 30;
+        ::SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
+        ::SetEndOfFile(file);
+        ::CloseHandle(file);
+    }
+
+    // Starts the converter on source, and returns once the new content has a file of its own
+    // and the copy is under way.
+    PROCESS_INFORMATION startConverting(const std::string& source, DWORD creationFlags) {
+        std::wstring line =
+            L"\"" + besideThisProgram(L"quillmark-convert.exe") + L"\" \"" + wide(source) + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        EXPECT_TRUE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, creationFlags,
+                                     nullptr, nullptr, &startup, &process))
+            << systemText(::GetLastError());
+        for (int wait = 0; wait < 500 && listFolder(dir()).size() < 3; ++wait)
+            ::Sleep(10);
+        EXPECT_EQ(listFolder(dir()).size(), 3u) << "the copy never got under way";
+        return process;
+    }
 };
 
 // Names reach it whole through the wide command line, and its messages carry them as UTF-8.
@@ -51,36 +82,34 @@ TEST_F(WindowsConvertCliTest, FilesHeldByAnotherProgramAreLeftAlone) {
     EXPECT_THAT(listFolder(dir()), ElementsAre("held.pwd", "source.pwd", "source.pwd.rtf"));
 }
 
+// A document given by its short name is converted to its long name's output, which -n then finds.
+TEST_F(WindowsConvertCliTest, AShortNameGivesTheOutputOfTheLongName) {
+    writeFile(path("long document name.pwd"), pwd + "new");
+    const std::string shortened = shortPath(path("long document name.pwd"));
+    if (shortened == path("long document name.pwd"))
+        GTEST_SKIP() << "this file system keeps no short names";
+    const std::string given = shortened.substr(shortened.find_last_of('\\') + 1);
+    const ProgramRun converted = convert({given});
+    EXPECT_EQ(converted.exitCode, 0u) << converted.err;
+    EXPECT_EQ(readFile(path("long document name.pwd.rtf")), "{\\rtfnew");
+    const ProgramRun skipped = convert({"-n", given});
+    EXPECT_EQ(skipped.exitCode, 0u);
+    EXPECT_EQ(skipped.err, "quillmark-convert: not overwriting 'long document name.pwd.rtf'\r\n");
+    EXPECT_THAT(listFolder(dir()),
+                ElementsAre("long document name.pwd", "long document name.pwd.rtf"));
+}
+
 // Ctrl+Break ends it the careful way: the file under way is not published, the old output
 // stays, and the status says which signal it was.
 TEST_F(WindowsConvertCliTest, CtrlBreakStopsTheConversionUnderWay) {
     const std::string source = path("large.pwd");
-    {
-        HANDLE file =
-            ::CreateFileW(wide(source).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
-        DWORD written = 0;
-        ::WriteFile(file, pwd.data(), 5, &written, nullptr);
-        LARGE_INTEGER size{};
-        size.QuadPart = std::int64_t{3} << 30;
-        ::SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
-        ::SetEndOfFile(file);
-        ::CloseHandle(file);
-    }
+    writeLargeDocument(source);
     writeFile(source + ".rtf", "old output");
     // Ctrl+Break travels through a console: the converter shares this test's, made if need be.
     if (!::GetConsoleWindow())
         ::AllocConsole();
-    std::wstring line =
-        L"\"" + besideThisProgram(L"quillmark-convert.exe") + L"\" \"" + wide(source) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
-                                 CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &process));
-    // Once the new content has a file of its own, the copy is under way.
-    for (int wait = 0; wait < 500 && listFolder(dir()).size() < 3; ++wait)
-        ::Sleep(10);
+    const PROCESS_INFORMATION process = startConverting(source, CREATE_NEW_PROCESS_GROUP);
+    ASSERT_TRUE(process.hProcess);
     const bool sent = ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process.dwProcessId);
     const DWORD sendError = ::GetLastError();
     if (!sent)
@@ -95,6 +124,23 @@ TEST_F(WindowsConvertCliTest, CtrlBreakStopsTheConversionUnderWay) {
     EXPECT_EQ(status, 128u + SIGBREAK);
     EXPECT_EQ(readFile(source + ".rtf"), "old output");
     EXPECT_THAT(listFolder(dir()), ElementsAre("large.pwd", "large.pwd.rtf"));
+}
+
+// Killed outright in the middle of a copy, as Task Manager or a failed system call ends a
+// program, it has no say: the system deletes the new content's file as it closes its handle, and
+// the old output stays as the only trace.
+TEST_F(WindowsConvertCliTest, AKilledConversionLeavesNothingBehind) {
+    const std::string source = path("large.pwd");
+    writeLargeDocument(source);
+    writeFile(source + ".rtf", "old output");
+    const PROCESS_INFORMATION process = startConverting(source, 0);
+    ASSERT_TRUE(process.hProcess);
+    ::TerminateProcess(process.hProcess, 9);
+    ASSERT_EQ(::WaitForSingleObject(process.hProcess, 60'000), WAIT_OBJECT_0);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    EXPECT_THAT(listFolder(dir()), ElementsAre("large.pwd", "large.pwd.rtf"));
+    EXPECT_EQ(readFile(source + ".rtf"), "old output");
 }
 
 } // namespace

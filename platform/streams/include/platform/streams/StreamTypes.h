@@ -3,6 +3,9 @@
 // The values that describe a stream's file, shared by the streams and the file layer under them.
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <system_error>
 
 namespace platform {
 
@@ -19,7 +22,21 @@ struct TCreateOptions {
     bool ReplaceExisting = true;
 };
 
-// What tells whether a file was changed: its size and the time of its last change.
+// Copies the mark that says where a file came from, from the file named first to the one named
+// second. Returns why it could not; a file without a mark, or a file system that keeps none, is
+// no failure.
+using TCopyMark = std::function<std::error_code(const std::string& from, const std::string& to)>;
+
+// Windows: the file whose Mark of the Web a created file keeps, as a file made from a download is
+// itself one (the Zone.Identifier stream by which Windows knows a downloaded file, and opens it
+// with care). It is copied to the new file under its hidden name, before it takes its name.
+struct TMarkSource {
+    std::string FileName; // none when empty
+    TCopyMark Copy;       // the system's own way when empty; its failure fails the create
+};
+
+// What tells whether a file was changed: its size and the time of its last change (on Unix the
+// status change time, which any change moves; on Windows the last write to its data).
 struct TFileVersion {
     std::int64_t Size = 0;
     std::int64_t ChangeTime = 0;

@@ -128,7 +128,8 @@ enum class TFileMode {
 class TFileStream final : public TStream {
 public:
     // Raises EFOpenError (fmOpenRead) or EFCreateError (fmCreate).
-    TFileStream(std::string fileName, TFileMode mode, const TCreateOptions& options = {});
+    TFileStream(std::string fileName, TFileMode mode, const TCreateOptions& options = {},
+                const TMarkSource& mark = {});
     ~TFileStream() override;
 
     std::int64_t Read(void* buffer, std::int64_t count) override;
@@ -153,6 +154,9 @@ public:
 
     // The name as it was given, not expanded.
     const std::string& FileName() const { return fileName_; }
+    // fmOpenRead: the name as given, with its last part as the held file is itself named (on
+    // Windows its long name where it was given by its short one).
+    std::string LongFileName() const;
 
 private:
     void advance(const io::Transfer& transfer);
