@@ -4,7 +4,9 @@
 # shortcut, the entry in Apps & features, Quillmark under Open with for Pocket PC Word documents
 # and a converter that works where it was installed. Then uninstalls it and checks that all of
 # that is gone, and that a file of the user's and another program's claim on the documents are
-# not. Needs no display: the silent installer shows no window.
+# not. Last, a document opened through the shell starts the installed window program with it.
+# The silent installer shows no window; the window program gets a private X server and a prefix
+# of its own, BUILD_DIR/wine-prefix-shell, kept for the next run.
 # Usage: windows_installer_test.sh BUILD_DIR VERSION
 #   WINEPREFIX  a prefix with a running wineserver (the tests' wine fixture)
 set -euo pipefail
@@ -16,7 +18,7 @@ source_dir=$(realpath "$here/../..")
 # shellcheck source-path=SCRIPTDIR source=../support/script_support.sh
 source "$here/../support/script_support.sh"
 strings=x86_64-w64-mingw32-strings
-require_tools wine "$strings"
+require_tools wine wineserver "$strings" Xvfb openbox xdotool wmctrl
 : "${WINEPREFIX:?set WINEPREFIX, or run through ctest, whose test sets it}"
 # Wine would otherwise copy the Start-menu shortcut into the Linux desktop's menu, outside the
 # prefix.
@@ -218,4 +220,56 @@ uninstall
 (cd "$folder" && ls -A) >"$work/left"
 echo notes.txt | diff -u - "$work/left" || fail "the uninstaller left other files than notes.txt"
 [ ! -e "$shortcut" ] || fail "the shortcut is still there"
+step "a document opened through the shell starts the installed Quillmark.exe, which converts it"
+# Wine's shell follows the extension's default alone, not Open with's list: this is a system on
+# which no other program has claimed the documents. The window needs a display, which a prefix
+# takes when its server starts.
+remove_any_installation
+private_session_folders
+start_xvfb
+start_window_manager
+WINEPREFIX=$build/wine-prefix-shell
+HOME=$WINEPREFIX/home
+mkdir -p "$HOME"
+folder=$WINEPREFIX/drive_c/Program\ Files/Quillmark
+shortcut=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Quillmark.lnk
+"$source_dir/scripts/wine-prefix.sh" start "$WINEPREFIX" || fail "the shell's prefix did not start"
+stop_shell_prefix() { "$source_dir/scripts/wine-prefix.sh" stop "$WINEPREFIX"; }
+cleanup_hooks+=(stop_shell_prefix)
+install
+documents="$work/my documents"
+mkdir "$documents"
+printf '{\\pwd\\ansi opened\r\n\0\377}' >"$documents/x.pwd"
+printf '{\\rtf\\ansi opened\r\n\0\377}' >"$work/opened.rtf"
+"$wine_run" start /unix "$documents/x.pwd" >"$work/start.log" 2>&1 ||
+    fail "start could not open x.pwd: $(cat "$work/start.log")"
+# A process Wine starts carries the arguments of its Windows command line: the program and the
+# document, whole, as the Windows path of the file opened.
+# Wine shows the Linux file system as drive Z:.
+document_windows=Z:${documents//\//\\}\\x.pwd
+# Wine pads them with NULs.
+arguments() { tr '\0' '|' 2>/dev/null <"/proc/$1/cmdline" | sed 's/|*$//'; }
+started_with_document() {
+    local process expected="$folder_windows\\Quillmark.exe|$document_windows"
+    for process in /proc/[0-9]*; do
+        if [ "$(arguments "${process#/proc/}")" = "$expected" ]; then
+            quillmark_pid=${process#/proc/}
+            return 0
+        fi
+    done
+    return 1
+}
+wait_for 30 started_with_document ||
+    fail "no Quillmark.exe was started with x.pwd: $(for process in /proc/[0-9]*; do
+        arguments "${process#/proc/}" | grep -F Quillmark.exe; done)"
+started_as=$(arguments "$quillmark_pid")
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quillmark$' | head -n1) ||
+    fail "Quillmark.exe, started as '$started_as', showed no window"
+converted() { cmp -s "$work/opened.rtf" "$documents/x.pwd.rtf"; }
+status=0
+wait_for 30 converted || status=$?
+wmctrl -i -c "$window"
+wait_for 30 ended "$quillmark_pid" || fail "Quillmark.exe did not end when its window was closed"
+[ "$status" -eq 0 ] || fail "Quillmark.exe, started as '$started_as', wrote no x.pwd.rtf in 30 s"
+
 echo "Windows installer: all checks passed ($(stat -c %s "$setup") bytes)"
