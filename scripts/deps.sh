@@ -18,9 +18,10 @@ QUILLMARK_DURABILITY_TEST_PACKAGES=(e2fsprogs xfsprogs util-linux mount)
 # What building the Debian package needs: dpkg-shlibdeps works out its dependencies, and CPack
 # uses file(1) to find the programs in it.
 QUILLMARK_PACKAGE_PACKAGES=(dpkg-dev file)
-# What the install tests add: the desktop entry and AppStream validators and the man page tools.
+# What the install tests add: the desktop entry and AppStream validators, the man page tools, and
+# the MIME and desktop databases with the tools that ask them a file's type and what opens it.
 QUILLMARK_INSTALL_TEST_PACKAGES=("${QUILLMARK_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream
-    man-db groff-base lintian)
+    man-db groff-base lintian shared-mime-info xdg-utils libglib2.0-bin)
 # What the checks beyond the tests need: the shell script linter and the C++ layout checker, run
 # over the files git knows.
 QUILLMARK_CHECK_PACKAGES=(git shellcheck clang-format)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a built tree with cpack, checks it with lintian, installs it with
-# apt as a user would, uses both installed programs (the window on a private X server), then
-# removes the package again.
+# apt as a user would, uses both installed programs (the window on a private X server), sees the
+# system learn the documents' file type, then removes the package again.
 # Usage: debian_package_test.sh BUILD_DIR VERSION
 # Needs root, and skips (exit 77) when not root or when a quillmark package is already installed,
 # which it must not replace or remove.
@@ -53,6 +53,13 @@ dpkg-deb -c "$package" | awk '$1 !~ /^d/ {sub(/^\.\/usr\//, "", $6); print $6}' 
 LC_ALL=C sort "$here/installed-files.txt" | diff -u - "$work/packaged" ||
     fail "the package holds other files than the install"
 
+# The system's MIME and desktop databases are rebuilt by the triggers of the packages that own them;
+# a package that ran their tools itself would run them once more for nothing.
+dpkg-deb -e "$package" "$work/control"
+if grep -lr 'update-mime-database\|update-desktop-database' "$work/control"; then
+    fail "the package's scripts above rebuild the databases that dpkg's triggers rebuild"
+fi
+
 step "lintian finds no error and no warning in it"
 # --fail-on none: a failing status then means lintian itself could not run.
 lintian --fail-on none "$package" >"$work/lintian.log" 2>&1 ||
@@ -72,6 +79,10 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$
     >"$work/apt.log" 2>&1 || fail "apt-get install failed: $(cat "$work/apt.log")"
 installed || fail "the package is not installed after apt-get install"
 man -w quillmark-convert >/dev/null || fail "man cannot find quillmark-convert"
+# The system knows the type already, by another extension; the package adds its own to it.
+type=application/x-pocket-word
+knows_documents() { grep -q ":$type:\*\.pwd\$" /usr/share/mime/globs2; }
+knows_documents || fail "dpkg's trigger did not add *.pwd to the system's MIME database"
 
 step "the installed quillmark-convert converts a document"
 printf '{\\pwd\\ansi installed \x00\xff}' >"$work/memo.pwd"
@@ -105,4 +116,5 @@ step "apt-get removes it again"
 remove_package
 ! installed && [ ! -e /usr/bin/quillmark ] && [ ! -e "$entry" ] ||
     fail "the package's files outlive its removal"
+! knows_documents || fail "*.pwd outlives the package in the system's MIME database"
 echo "Debian package: all checks passed"

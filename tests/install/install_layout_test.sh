@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch folder and checks what lands there as a desktop would read
-# it: the file list, the icon sizes, the desktop entry, the AppStream metainfo, the man pages and
-# the release notes.
+# it: the file list, the icon sizes, the desktop entry, the documents' file type and its handler,
+# the AppStream metainfo, the man pages and the release notes.
 # Usage: install_layout_test.sh BUILD_DIR VERSION
 set -euo pipefail
 
@@ -10,7 +10,8 @@ version=$2
 here=$(dirname "$0")
 # shellcheck source-path=SCRIPTDIR source=../support/script_support.sh
 source "$here/../support/script_support.sh"
-require_tools desktop-file-validate appstreamcli man groff file dpkg-parsechangelog
+require_tools desktop-file-validate appstreamcli man groff file dpkg-parsechangelog \
+    update-mime-database update-desktop-database xdg-mime gio
 
 root=$work/root
 prefix=$root/usr
@@ -39,11 +40,49 @@ desktop-file-validate "$entry" >"$work/desktop.log" 2>&1 || fail "$(cat "$work/d
 key() { sed -n "s/^$1=//p" "$entry"; }
 [ "$(key Name)" = Quillmark ] || fail "Name is '$(key Name)'"
 [ "$(key Categories)" = "Office;Utility;" ] || fail "Categories is '$(key Categories)'"
-[ "$(key Exec)" = quillmark ] || fail "Exec is '$(key Exec)', not a bare program name"
+# The program by name, handed every file chosen at once.
+[ "$(key Exec)" = "quillmark %F" ] || fail "Exec is '$(key Exec)', not 'quillmark %F'"
+[ "$(key MimeType)" = "application/x-pocket-word;" ] || fail "MimeType is '$(key MimeType)'"
 [ -n "$(key Comment)" ] || fail "no Comment"
 [ -f "$prefix/share/icons/hicolor/64x64/apps/$(key Icon).png" ] ||
     fail "Icon '$(key Icon)' is not among the installed icons"
 [ "$(basename "$entry" .desktop)" = "$(key Icon)" ] || fail "the icon and the entry are named apart"
+
+step "the documents' file type is known by name and by content, and the entry opens it"
+# The databases are built as dpkg's triggers build them on a system, and read with only the
+# scratch install and the system's own types, as a desktop session would. GNOME makes xdg-mime
+# ask GIO, which reads the shared MIME database; its generic way asks file(1), which does not.
+# GIO lists an entry only when its TryExec program is on the PATH.
+mkdir "$work/data" "$work/config" "$work/config-dirs" "$work/home"
+session=(env XDG_DATA_DIRS="$prefix/share:/usr/share" XDG_DATA_HOME="$work/data"
+    XDG_CONFIG_HOME="$work/config" XDG_CONFIG_DIRS="$work/config-dirs" HOME="$work/home"
+    PATH="$prefix/bin:$PATH" XDG_CURRENT_DESKTOP=GNOME GIO_USE_VFS=local)
+"${session[@]}" update-mime-database "$prefix/share/mime"
+"${session[@]}" update-desktop-database "$prefix/share/applications"
+type=application/x-pocket-word
+entry_id=$(basename "$entry")
+filetype() { "${session[@]}" xdg-mime query filetype "$1" 2>&1; }
+# By name, whatever the content; by content, whatever the name; and not for RTF itself.
+echo "plain words" >"$work/x.pwd"
+printf '{\\pwd\\ansi body\0\377' >"$work/document.bin"
+printf '{\\rtf\\ansi body\0\377' >"$work/rich.bin"
+[ "$(filetype "$work/x.pwd")" = "$type" ] || fail "x.pwd is '$(filetype "$work/x.pwd")'"
+[ "$(filetype "$work/document.bin")" = "$type" ] ||
+    fail "a file beginning with {\\pwd is '$(filetype "$work/document.bin")'"
+[ "$(filetype "$work/rich.bin")" != "$type" ] || fail "a file beginning with {\\rtf is $type"
+grep -qx "$type=$entry_id;" "$prefix/share/applications/mimeinfo.cache" ||
+    fail "update-desktop-database does not list $entry_id for $type"
+default=$("${session[@]}" xdg-mime query default "$type")
+[ "$default" = "$entry_id" ] || fail "xdg-mime's default for $type is '$default'"
+"${session[@]}" gio mime "$type" >"$work/handlers.txt" 2>&1 ||
+    fail "gio mime failed: $(cat "$work/handlers.txt")"
+sed -n '/^Registered applications:/,/^[^[:space:]]/s/^[[:space:]]\+//p' "$work/handlers.txt" |
+    grep -qxF "$entry_id" || fail "GIO does not list $entry_id: $(cat "$work/handlers.txt")"
+# A file manager shows the documents with the program's icon and this description.
+grep -qx "$type:$(key Icon)" "$prefix/share/mime/icons" ||
+    fail "the file type does not take the program's icon"
+grep -q "<comment>Pocket PC Word document</comment>" "$prefix/share/mime/$type.xml" ||
+    fail "the file type is not described as a Pocket PC Word document"
 
 step "the AppStream metainfo is valid and launches the desktop entry"
 metainfo=$(echo "$prefix"/share/metainfo/*.metainfo.xml)
@@ -52,6 +91,7 @@ appstreamcli validate --no-net --strict "$metainfo" >"$work/appstream.log" 2>&1 
 grep -q "<launchable type=\"desktop-id\">$(basename "$entry")</launchable>" "$metainfo" ||
     fail "the metainfo does not launch $(basename "$entry")"
 grep -q "<screenshot type=\"default\">" "$metainfo" || fail "the metainfo shows no screenshot"
+grep -q "<mediatype>$type</mediatype>" "$metainfo" || fail "the metainfo does not provide $type"
 
 step "both man pages render without warnings and carry the version"
 for page in quillmark quillmark-convert; do

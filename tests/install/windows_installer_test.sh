@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs Quillmark with its Windows installer under Wine, silently, the way an administrator
 # deploys it, and checks what a Windows user gets: the files under Program Files, the Start-menu
-# shortcut, the entry in Apps & features and a converter that works where it was installed. Then
-# uninstalls it and checks that all of that is gone, and that a file of the user's is not.
-# Needs no display: the silent installer shows no window.
+# shortcut, the entry in Apps & features, Quillmark under Open with for Pocket PC Word documents
+# and a converter that works where it was installed. Then uninstalls it and checks that all of
+# that is gone, and that a file of the user's and another program's claim on the documents are
+# not. Last, a document opened through the shell starts the installed window program with it.
+# The silent installer shows no window; the window program gets a private X server and a prefix
+# of its own, BUILD_DIR/wine-prefix-shell, kept for the next run.
 # Usage: windows_installer_test.sh BUILD_DIR VERSION
 #   WINEPREFIX  a prefix with a running wineserver (the tests' wine fixture)
 set -euo pipefail
@@ -15,7 +18,7 @@ source_dir=$(realpath "$here/../..")
 # shellcheck source-path=SCRIPTDIR source=../support/script_support.sh
 source "$here/../support/script_support.sh"
 strings=x86_64-w64-mingw32-strings
-require_tools wine "$strings"
+require_tools wine wineserver "$strings" Xvfb openbox xdotool wmctrl
 : "${WINEPREFIX:?set WINEPREFIX, or run through ctest, whose test sets it}"
 # Wine would otherwise copy the Start-menu shortcut into the Linux desktop's menu, outside the
 # prefix.
@@ -29,15 +32,36 @@ folder_windows='C:\Program Files\Quillmark'
 folder=$WINEPREFIX/drive_c/Program\ Files/Quillmark
 shortcut=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Quillmark.lnk
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmark'
+classes='HKLM\Software\Classes'
+progid=Quillmark.PocketWordDocument
+extension_key="$classes\\.pwd"
+application_key="$classes\\Applications\\Quillmark.exe"
 
 # Leaves the prefix as if Quillmark had never been installed, whatever state a failed or
 # interrupted run left it in.
 remove_any_installation() {
     rm -rf "$folder" "$shortcut"
-    "$wine_run" reg delete "$key" /reg:64 /f >/dev/null 2>&1 || true
+    local added
+    for added in "$key" "$classes\\$progid" "$extension_key" "$application_key"; do
+        "$wine_run" reg delete "$added" /reg:64 /f >/dev/null 2>&1 || true
+    done
 }
 
 has_uninstall_entry() { "$wine_run" reg query "$key" /reg:64 >"$work/key.txt" 2>&1; }
+# values KEY: the key's own values in the 64-bit registry, "NAME|TYPE|DATA" a line, sorted, the
+# default value as "(Default)"; nothing when the key is not there.
+values() {
+    { "$wine_run" reg query "$1" /reg:64 2>/dev/null || true; } | tr -d '\r' |
+        sed -n 's/^    \(.*\)    \(REG_[A-Z_]*\)    \(.*\)$/\1|\2|\3/p;
+                s/^    \(.*\)    \(REG_[A-Z_]*\)$/\1|\2|/p' | LC_ALL=C sort
+}
+has_key() { "$wine_run" reg query "$1" /reg:64 >/dev/null 2>&1; }
+# expect_values KEY WHAT: the key holds exactly the values on standard input.
+expect_values() {
+    LC_ALL=C sort >"$work/expected-values"
+    values "$1" >"$work/values"
+    diff -u "$work/expected-values" "$work/values" || fail "$2: $1 holds other values than these"
+}
 
 # Runs the uninstaller as Apps & features does. It copies itself to the temp folder, starts the
 # copy and returns at once; the copy removes the files, the shortcut and, last, the uninstall
@@ -116,6 +140,34 @@ NoRepair REG_DWORD 0x1
 EOF
 diff -u "$work/expected" "$work/values" || fail "the uninstall entry differs as shown"
 
+step "Pocket PC Word documents open with the installed Quillmark.exe, under a type of their own"
+command="\"$folder_windows\\Quillmark.exe\" \"%1\""
+expect_values "$classes\\$progid" "the file type's name" <<EOF
+(Default)|REG_SZ|Pocket PC Word document
+EOF
+expect_values "$classes\\$progid\\DefaultIcon" "the file type's icon" <<EOF
+(Default)|REG_SZ|$folder_windows\\Quillmark.exe,0
+EOF
+expect_values "$classes\\$progid\\shell\\open\\command" "the file type's command" <<EOF
+(Default)|REG_SZ|$command
+EOF
+# No other program had claimed the extension: Quillmark opens it on a double-click.
+expect_values "$extension_key" "the extension" <<EOF
+(Default)|REG_SZ|$progid
+EOF
+expect_values "$extension_key\\OpenWithProgids" "Open with" <<EOF
+$progid|REG_NONE|
+EOF
+expect_values "$application_key" "the program's entry" <<EOF
+FriendlyAppName|REG_SZ|Quillmark
+EOF
+expect_values "$application_key\\SupportedTypes" "the types the program opens" <<EOF
+.pwd|REG_SZ|
+EOF
+expect_values "$application_key\\shell\\open\\command" "the program's command" <<EOF
+(Default)|REG_SZ|$command
+EOF
+
 step "the installed quillmark-convert.exe converts a document byte for byte"
 mkdir "$work/documents"
 printf '{\\pwd1 Caf\xc3\xa9\r\n\0\xff}' >"$work/documents/memo.pwd"
@@ -127,10 +179,38 @@ cmp "$work/expected.rtf" "$work/documents/memo.pwd.rtf" || fail "the output is n
 # -- The installed window program starts: for the window's own tests to add, once Quillmark.exe
 # -- is the window program, driving "$folder_windows\Quillmark.exe" on a private X server.
 
-step "Uninstall.exe /S removes the files, the folder, the shortcut and the uninstall entry"
+step "Uninstall.exe /S removes the files, the folder, the shortcut, the uninstall entry, the type"
 uninstall
 [ ! -e "$folder" ] || fail "$folder_windows is still there, with: $(ls -A "$folder")"
 [ ! -e "$shortcut" ] || fail "the shortcut is still there"
+for added in "$classes\\$progid" "$extension_key" "$application_key"; do
+    ! has_key "$added" || fail "$added is still there: $(values "$added")"
+done
+
+step "another program's claim on the documents is kept by the installer and by the uninstaller"
+"$wine_run" reg add "$extension_key" /ve /d OtherApp.Document /reg:64 /f >/dev/null &&
+    "$wine_run" reg add "$extension_key\\OpenWithProgids" /v OtherApp.Document /d "" \
+        /reg:64 /f >/dev/null || fail "could not register the other program's type"
+install
+expect_values "$extension_key" "installed beside another program" <<EOF
+(Default)|REG_SZ|OtherApp.Document
+EOF
+expect_values "$extension_key\\OpenWithProgids" "installed beside another program" <<EOF
+OtherApp.Document|REG_SZ|
+$progid|REG_NONE|
+EOF
+has_key "$classes\\$progid" || fail "no file type installed beside another program's"
+uninstall
+expect_values "$extension_key" "uninstalled beside another program" <<EOF
+(Default)|REG_SZ|OtherApp.Document
+EOF
+expect_values "$extension_key\\OpenWithProgids" "uninstalled beside another program" <<EOF
+OtherApp.Document|REG_SZ|
+EOF
+for added in "$classes\\$progid" "$application_key"; do
+    ! has_key "$added" || fail "$added is still there: $(values "$added")"
+done
+"$wine_run" reg delete "$extension_key" /reg:64 /f >/dev/null
 
 step "a file of the user's in the program's folder is left, with its folder, by the uninstaller"
 install
@@ -140,4 +220,56 @@ uninstall
 (cd "$folder" && ls -A) >"$work/left"
 echo notes.txt | diff -u - "$work/left" || fail "the uninstaller left other files than notes.txt"
 [ ! -e "$shortcut" ] || fail "the shortcut is still there"
+step "a document opened through the shell starts the installed Quillmark.exe, which converts it"
+# Wine's shell follows the extension's default alone, not Open with's list: this is a system on
+# which no other program has claimed the documents. The window needs a display, which a prefix
+# takes when its server starts.
+remove_any_installation
+private_session_folders
+start_xvfb
+start_window_manager
+WINEPREFIX=$build/wine-prefix-shell
+HOME=$WINEPREFIX/home
+mkdir -p "$HOME"
+folder=$WINEPREFIX/drive_c/Program\ Files/Quillmark
+shortcut=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Quillmark.lnk
+"$source_dir/scripts/wine-prefix.sh" start "$WINEPREFIX" || fail "the shell's prefix did not start"
+stop_shell_prefix() { "$source_dir/scripts/wine-prefix.sh" stop "$WINEPREFIX"; }
+cleanup_hooks+=(stop_shell_prefix)
+install
+documents="$work/my documents"
+mkdir "$documents"
+printf '{\\pwd\\ansi opened\r\n\0\377}' >"$documents/x.pwd"
+printf '{\\rtf\\ansi opened\r\n\0\377}' >"$work/opened.rtf"
+"$wine_run" start /unix "$documents/x.pwd" >"$work/start.log" 2>&1 ||
+    fail "start could not open x.pwd: $(cat "$work/start.log")"
+# A process Wine starts carries the arguments of its Windows command line: the program and the
+# document, whole, as the Windows path of the file opened.
+# Wine shows the Linux file system as drive Z:.
+document_windows=Z:${documents//\//\\}\\x.pwd
+# Wine pads them with NULs.
+arguments() { tr '\0' '|' 2>/dev/null <"/proc/$1/cmdline" | sed 's/|*$//'; }
+started_with_document() {
+    local process expected="$folder_windows\\Quillmark.exe|$document_windows"
+    for process in /proc/[0-9]*; do
+        if [ "$(arguments "${process#/proc/}")" = "$expected" ]; then
+            quillmark_pid=${process#/proc/}
+            return 0
+        fi
+    done
+    return 1
+}
+wait_for 30 started_with_document ||
+    fail "no Quillmark.exe was started with x.pwd: $(for process in /proc/[0-9]*; do
+        arguments "${process#/proc/}" | grep -F Quillmark.exe; done)"
+started_as=$(arguments "$quillmark_pid")
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quillmark$' | head -n1) ||
+    fail "Quillmark.exe, started as '$started_as', showed no window"
+converted() { cmp -s "$work/opened.rtf" "$documents/x.pwd.rtf"; }
+status=0
+wait_for 30 converted || status=$?
+wmctrl -i -c "$window"
+wait_for 30 ended "$quillmark_pid" || fail "Quillmark.exe did not end when its window was closed"
+[ "$status" -eq 0 ] || fail "Quillmark.exe, started as '$started_as', wrote no x.pwd.rtf in 30 s"
+
 echo "Windows installer: all checks passed ($(stat -c %s "$setup") bytes)"
