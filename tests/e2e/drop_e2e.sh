@@ -35,12 +35,7 @@ start_program() {
 }
 
 # The program's other window, if any: the box it shows.
-box_window() {
-    wmctrl -lp | awk -v pid="$program_pid" '$3 == pid {print $1}' |
-        while read -r window; do
-            if [ "$((window))" != "$main" ]; then echo "$((window))"; fi
-        done | head -n1
-}
+box_window() { other_window "$program_pid" "$main"; }
 shows_box() { [ -n "$(box_window)" ]; }
 # dismiss_box KEY WHAT: waits for the box, presses KEY on it and waits until it is gone.
 dismiss_box() {

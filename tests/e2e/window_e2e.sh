@@ -47,12 +47,7 @@ start_program() {
 }
 
 # The program's other managed window, if any: the dialog or box it shows.
-dialog_window() {
-    wmctrl -lp | awk -v pid="$program_pid" '$3 == pid {print $1}' |
-        while read -r window; do
-            if [ "$((window))" != "$main" ]; then echo "$((window))"; fi
-        done | head -n1
-}
+dialog_window() { other_window "$program_pid" "$main"; }
 shows_dialog() { [ -n "$(dialog_window)" ]; }
 # The first file dialog reads the folder and starts Qt's font and file-system machinery cold;
 # on a busy disk that alone can take seconds.

@@ -48,6 +48,14 @@ size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print
 # The window manager's frame around a window: what a screenshot with its caption takes.
 frame_of() { xwininfo -id "$1" -children | awk '/Parent window id/ {print $4}'; }
 focused() { [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]; }
+# other_window PID MAIN: a managed window of process PID besides MAIN, if any: the dialog or box
+# it shows.
+other_window() {
+    wmctrl -lp | awk -v pid="$1" '$3 == pid {print $1}' |
+        while read -r window; do
+            if [ "$((window))" != "$2" ]; then echo "$((window))"; fi
+        done | head -n1
+}
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
 # ask_to_grow WINDOW: asks the window manager to maximise WINDOW and to make it 600x500, and waits
