@@ -40,6 +40,8 @@ struct ProgramRun {
 ProgramRun runProgram(const std::wstring& commandLine, const std::string& folder = {});
 // An argument as a command line carries it, whatever quotes and backslashes it holds.
 std::wstring quotedArgument(const std::wstring& argument);
+// The command line that runs the converter beside this program with arguments given as UTF-8.
+std::wstring converterCommandLine(const std::vector<std::string>& arguments);
 
 // Another program holding a file with no sharing until this object goes.
 class HeldByAnotherProgram {

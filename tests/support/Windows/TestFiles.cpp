@@ -301,11 +301,15 @@ std::wstring quotedArgument(const std::wstring& argument) {
     return quoted + L"\"";
 }
 
-ConverterRun runConverter(const std::string& folder, const std::vector<std::string>& arguments) {
+std::wstring converterCommandLine(const std::vector<std::string>& arguments) {
     std::wstring line = quotedArgument(besideThisProgram(L"quillmark-convert.exe"));
     for (const std::string& argument : arguments)
         line += L" " + quotedArgument(wide(argument));
-    const ProgramRun run = runProgram(line, folder);
+    return line;
+}
+
+ConverterRun runConverter(const std::string& folder, const std::vector<std::string>& arguments) {
+    const ProgramRun run = runProgram(converterCommandLine(arguments), folder);
     return {static_cast<int>(run.exitCode), run.out, run.err};
 }
 

@@ -16,10 +16,7 @@ class WindowsConvertCliTest : public TempDirTest {
 protected:
     // Runs the converter in the test's folder with arguments given as UTF-8.
     ProgramRun convert(const std::vector<std::string>& arguments) {
-        std::wstring line = quotedArgument(besideThisProgram(L"quillmark-convert.exe"));
-        for (const std::string& argument : arguments)
-            line += L" " + quotedArgument(wide(argument));
-        return runProgram(line, dir());
+        return runProgram(converterCommandLine(arguments), dir());
     }
     const std::string pwd = "{\\pwd";
 
@@ -40,8 +37,7 @@ protected:
     // Starts the converter on source, and returns once the new content has a file of its own
     // and the copy is under way.
     PROCESS_INFORMATION startConverting(const std::string& source, DWORD creationFlags) {
-        std::wstring line =
-            L"\"" + besideThisProgram(L"quillmark-convert.exe") + L"\" \"" + wide(source) + L"\"";
+        std::wstring line = converterCommandLine({source});
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
