@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <filesystem>
 #include <getopt.h>
 #include <map>
 #include <new>
@@ -49,7 +48,8 @@ void printHelp() {
             "five bytes replaced by \"{\\rtf\" and every other byte unchanged. The output is\n"
             "written aside and takes its name only once it is whole: an existing FILE.rtf is\n"
             "replaced in one step, and stays as it was if the conversion fails or is\n"
-            "interrupted. A file is done only once its output is synced to the disk.\n"
+            "interrupted. Files are synced to the disk in groups of up to 1024 files, so\n"
+            "each counts as converted only once the run exits 0.\n"
             "A symbolic link, folder, pipe or device at the output's name is\n"
             "refused; a new output takes FILE's permissions, a replaced one keeps its own.\n"
             "\n"
@@ -155,10 +155,6 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
     return platform::io::identifyFile(path);
 }
 
-std::string normalName(const std::string& path) {
-    return std::filesystem::path(path).lexically_normal().string();
-}
-
 // Tells the user why a file was not converted.
 void reportFailure(const std::string& label, const std::exception_ptr& failure) {
     try {
@@ -177,20 +173,24 @@ void reportFailure(const std::string& label, const std::exception_ptr& failure) 
 }
 
 // Converted files are committed in groups: their data goes to stable storage in one sync
-// rather than one per file. Measured here on 5,000 documents of 2 KB: groups of 128 files took
+// rather than one per file, or, where each file must be synced alone, with the writes of all
+// of them under way at once. Measured here on 5,000 documents of 2 KB: groups of 128 files took
 // 0.33-0.40 s, 512 files 0.30-0.34 s, 1024 files 0.29-0.32 s, against 0.20-0.24 s with no sync
-// at all and 3-4 s with a sync per file. Each file of a group holds two descriptors (the new
-// output and the old one), so the group is smaller where fewer may be open. A group is also
-// committed once it holds 32 MiB or is a second old, so that a batch settles its files steadily.
+// at all and 3-4 s with a sync per file. Each file of a group holds three descriptors (the new
+// output, the old one and their folder), so the group is smaller where fewer may be open. A
+// group is also committed once it holds 32 MiB or is a second old, so that a batch settles its
+// files steadily.
 constexpr std::size_t maxGroupFiles = 1024;
+constexpr std::size_t descriptorsPerFile = 3;
 constexpr std::size_t descriptorsBesideTheGroup = 64;
 constexpr std::int64_t maxGroupBytes = std::int64_t{32} << 20;
 constexpr auto maxGroupAge = std::chrono::seconds(1);
 
 std::size_t groupFilesAllowed() {
-    const std::size_t open =
-        platform::process::allowOpenFiles(2 * maxGroupFiles + descriptorsBesideTheGroup);
-    return std::max<std::size_t>(1, (open - std::min(open, descriptorsBesideTheGroup)) / 2);
+    const std::size_t open = platform::process::allowOpenFiles(descriptorsPerFile * maxGroupFiles +
+                                                               descriptorsBesideTheGroup);
+    return std::max<std::size_t>(1, (open - std::min(open, descriptorsBesideTheGroup)) /
+                                        descriptorsPerFile);
 }
 
 class Batch {
@@ -209,7 +209,8 @@ public:
 
 private:
     bool convertNamed(const std::string& file, const std::string& label, const std::string& output);
-    bool isPending(const std::string& path) const;
+    std::string placeOf(const std::string& path);
+    bool isPending(const std::string& path);
     void forgetPending();
     void fail(const std::string& label, const std::exception_ptr& failure);
 
@@ -228,7 +229,8 @@ private:
     };
     platform::TCommitGroup group_;
     std::vector<Pending> pending_;
-    std::set<std::string> pendingOutputs_; // as normalName gives them
+    std::set<std::string> pendingOutputs_;                                // as placeOf gives them
+    std::map<std::string, std::optional<FileIdentity>> folderIdentities_; // by folder as named
     std::int64_t pendingBytes_ = 0;
     std::chrono::steady_clock::time_point groupBegun_;
 };
@@ -238,11 +240,24 @@ void Batch::fail(const std::string& label, const std::exception_ptr& failure) {
     failed_ = true;
 }
 
-// Names are compared as written, with "." and ".." resolved, which costs no system call: the
-// same file named once by a relative and once by an absolute path is not found here, and its
-// second conversion fails (its output in use, or existing) rather than replace the first.
-bool Batch::isPending(const std::string& path) const {
-    return pendingOutputs_.contains(normalName(path));
+// Where path leads, however it was written (relative or absolute, through a link to its
+// folder): its folder as the file that folder is, and its own name in it. Each folder is looked
+// at once, as a batch names many files in few folders.
+std::string Batch::placeOf(const std::string& path) {
+    const std::string name = platform::io::fileNameOf(path);
+    const std::string written = path.substr(0, path.size() - name.size());
+    const std::string folder = written.empty() ? "." : written;
+    auto known = folderIdentities_.find(folder);
+    if (known == folderIdentities_.end())
+        known = folderIdentities_.emplace(folder, identityOf(folder)).first;
+    if (!known->second)
+        return platform::io::fullPathName(path);
+    return std::to_string(known->second->device) + ":" + std::to_string(known->second->index) +
+           "/" + name;
+}
+
+bool Batch::isPending(const std::string& path) {
+    return !pendingOutputs_.empty() && pendingOutputs_.contains(placeOf(path));
 }
 
 void Batch::convertFile(const std::string& file) {
@@ -325,7 +340,7 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
         if (pending_.empty())
             groupBegun_ = std::chrono::steady_clock::now();
         pending_.push_back({label, output, source});
-        pendingOutputs_.insert(normalName(output));
+        pendingOutputs_.insert(placeOf(output));
         pendingBytes_ += size;
     }
     return true;

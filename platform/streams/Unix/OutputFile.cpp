@@ -1,12 +1,12 @@
 #include "OutputFile.h"
 
+#include "FileSystems.h"
 #include "SystemCalls.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
-#include <iterator>
 #include <map>
 #include <random>
 #include <sys/file.h>
@@ -16,10 +16,6 @@
 
 // Each of Linux's own calls below is used where the system has it (cmake/LinuxFileCalls.cmake),
 // and has a fallback that any POSIX system can run.
-#if QUILLMARK_HAVE_FILE_SYSTEM_MAGIC
-#include <linux/magic.h>
-#include <sys/vfs.h>
-#endif
 
 namespace platform::io {
 namespace {
@@ -39,11 +35,12 @@ std::error_code checkOutputKind(const struct stat& status) {
 }
 
 // Gives fd the owner and group of the file it replaces, where the system allows: the owner only
-// for root, the group for a member of it. Returns whether it could; when not, the new output is
-// the user's own, as a copy would be, which is no failure.
-bool keepOwner(int fd, const struct stat& replaced) {
-    return ::fchown(fd, replaced.st_uid, replaced.st_gid) == 0 ||
-           ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) == 0;
+// for root, the group for a member of it.
+void keepOwner(int fd, const struct stat& replaced) {
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
+        // Neither: the new output is the user's own, as a copy would be, which is no failure.
+    }
 }
 
 #if QUILLMARK_HAVE_O_TMPFILE
@@ -55,48 +52,29 @@ bool canLinkUnnamedFiles() {
 }
 #endif
 
-// Errors by which a file system says that it has no unnamed files or no atomic exchange.
+// Errors by which a file system says that it has no unnamed files or no rename without
+// replacing.
 bool isUnsupported(int error) {
     return error == EOPNOTSUPP || error == EINVAL || error == EISDIR || error == ENOSYS;
 }
 
-#if QUILLMARK_HAVE_FILE_SYSTEM_MAGIC
-// Whether closing a file on fd's file system can report a write that failed, as network and
-// user-space file systems can. Local disk file systems report write errors at the write or
-// never before a sync, so there the check would only cost two system calls a file; the answer is
-// kept per folder, as a run converts many files into the same one.
-bool closeCanReportErrors(int fd, const std::string& folder) {
-    static std::map<std::string, bool> answers;
-    if (const auto known = answers.find(folder); known != answers.end())
-        return known->second;
-    struct statfs fileSystem {};
-    if (::fstatfs(fd, &fileSystem) != 0)
-        return true;
-    static constexpr decltype(fileSystem.f_type) silentAtClose[] = {
-        EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC, TMPFS_MAGIC, F2FS_SUPER_MAGIC};
-    const bool canReport = std::find(std::begin(silentAtClose), std::end(silentAtClose),
-                                     fileSystem.f_type) == std::end(silentAtClose);
-    answers.emplace(folder, canReport);
-    return canReport;
-}
-#else
-// Where the type of a file system cannot be told, any of them may report a failed write only
-// when the file is closed.
-bool closeCanReportErrors(int, const std::string&) {
-    return true;
-}
-#endif
-
-// An error that only says the call does not apply here: the data cannot be synced, nor sent on
-// early, on this file system, which is no reason to fail the output.
-bool cannotSync(int error) {
-    return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS || error == ESPIPE;
+// The errors by which a sync of one file or folder says that its file system cannot sync at
+// all (a special file system): nothing to do, so no reason to fail the output. Any other error
+// is a failure.
+bool fileSystemCannotSync(int error) {
+    return error == EINVAL || error == ENOSYS;
 }
 
 std::error_code syncDescriptor(int fd, int (*sync)(int)) {
-    if (retryAfterSignal([&] { return sync(fd); }) == 0 || cannotSync(errno))
+    if (retryAfterSignal([&] { return sync(fd); }) == 0 || fileSystemCannotSync(errno))
         return {};
     return lastError();
+}
+
+// Errors by which sync_file_range says it does not apply here: the system writes the file back
+// in its own time, and the final sync finds more to do.
+[[maybe_unused]] bool cannotSendOn(int error) {
+    return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS || error == ESPIPE;
 }
 
 std::string parentFolder(const std::string& path) {
@@ -110,41 +88,46 @@ std::string parentFolder(const std::string& path) {
 
 // What an output holds while it is written, and the steps that OutputFile's calls are made of.
 struct OutputFile::State {
-    std::error_code openExisting(const std::string& path, const struct stat& named);
+    std::error_code openFolder(const std::string& path);
+    std::error_code openExisting(const struct stat& named);
     std::error_code createTemporary(unsigned permissions);
     std::error_code createNamedTemporary(unsigned permissions);
     std::error_code nameUnnamedTemporary(const std::string& name);
     std::error_code replaceExisting();
     std::error_code publishNew();
     void writeBehind();
+    void startWriteBack();
     std::error_code syncData() const;
     std::string hiddenName() const;
-    std::string inFolder(const std::string& name) const;
 
-    // Every step names its file by path rather than relative to an open folder: a folder
-    // descriptor would cost two more system calls a file, a tenth of the time of a small one.
-    std::string path_;   // the output
-    std::string folder_; // its folder
-    std::string name_;   // its name in that folder
+    // The output's folder is opened before anything else and held to the end: every step
+    // names its files relative to it, so they all happen in the folder the output was begun
+    // in, and its names are synced through it. A folder that cannot be opened (one that may be
+    // written but not read) fails the output before the old one is touched.
+    int folder_ = -1;
+    std::string folderPath_; // as given: the key under which the folder's answers are kept
+    std::string name_;       // the output's name in its folder
     bool replaceAllowed_ = true;
     int existing_ = -1; // the output being replaced, held locked until the end
     struct stat existingStatus_ {};
     int temporary_ = -1;        // the new content
-    std::string temporaryName_; // its hidden name, when it has one
-    bool published_ = false;
-    std::int64_t written_ = 0; // where the next write goes
-    std::int64_t sentOn_ = 0;  // where the chunk not yet sent on to the disk begins
+    std::string temporaryName_; // its hidden name, while it has one
+    std::int64_t written_ = 0;  // where the next write goes
+    std::int64_t sentOn_ = 0;   // where the part not yet sent on to the disk begins
     bool writeBehindWorks_ = true;
     std::error_code writeBackError_; // a failure that write-behind met, reported by syncData
 };
 
 OutputFile::OutputFile() : state_(std::make_unique<State>()) {}
 
+// An unnamed temporary vanishes with its descriptor; a hidden name still held is removed. (Should
+// that fail, a hidden file is all that is left: the old output is untouched.)
 OutputFile::~OutputFile() {
     closeFile(state_->temporary_);
-    if (!state_->published_ && !state_->temporaryName_.empty())
-        ::unlink(state_->inFolder(state_->temporaryName_).c_str());
+    if (!state_->temporaryName_.empty())
+        ::unlinkat(state_->folder_, state_->temporaryName_.c_str(), 0);
     closeFile(state_->existing_);
+    closeFile(state_->folder_);
 }
 
 std::error_code OutputFile::create(const std::string& path, const TCreateOptions& options,
@@ -152,22 +135,22 @@ std::error_code OutputFile::create(const std::string& path, const TCreateOptions
     state_->replaceAllowed_ = options.ReplaceExisting;
     const auto slash = path.find_last_of('/');
     state_->name_ = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (auto error = state_->openFolder(parentFolder(path)))
+        return error;
 
     // Look before opening: opening a device or a pipe can have effects of its own.
     struct stat named {};
-    if (::lstat(path.c_str(), &named) == 0) {
+    if (::fstatat(state_->folder_, state_->name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0) {
         if (auto error = checkOutputKind(named))
             return error;
         if (!state_->replaceAllowed_)
             return std::make_error_code(std::errc::file_exists);
-        if (auto error = state_->openExisting(path, named))
+        if (auto error = state_->openExisting(named))
             return error;
     } else if (errno != ENOENT) {
         return lastError();
     }
 
-    state_->path_ = path;
-    state_->folder_ = parentFolder(path);
     // A replaced output keeps its mode, less set-user and set-group-ID, and its owner and group
     // where the system allows it; a new one takes the permissions it is given.
     const unsigned permissions = state_->existing_ >= 0 ? 0600 : options.Permissions & 0666;
@@ -185,11 +168,19 @@ FileHandle OutputFile::handle() const {
     return state_->temporary_;
 }
 
-std::error_code OutputFile::State::openExisting(const std::string& path, const struct stat& named) {
+std::error_code OutputFile::State::openFolder(const std::string& path) {
+    folderPath_ = path;
+    folder_ = retryAfterSignal(
+        [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC); });
+    return folder_ < 0 ? lastError() : std::error_code{};
+}
+
+std::error_code OutputFile::State::openExisting(const struct stat& named) {
     // Read and write, so that a read-only output is refused as before; non-blocking, so that
     // nothing put there since the look can hang the open.
     existing_ = retryAfterSignal([&] {
-        return ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        return ::openat(folder_, name_.c_str(),
+                        O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     });
     if (existing_ < 0)
         return errno == ELOOP ? FileError::SymbolicLink : lastError();
@@ -206,7 +197,7 @@ std::error_code OutputFile::State::createTemporary(unsigned permissions) {
 #if QUILLMARK_HAVE_O_TMPFILE
     if (canLinkUnnamedFiles()) {
         temporary_ = retryAfterSignal(
-            [&] { return ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, permissions); });
+            [&] { return ::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, permissions); });
         if (temporary_ >= 0)
             return {};
         if (!isUnsupported(errno))
@@ -220,9 +211,9 @@ std::error_code OutputFile::State::createNamedTemporary(unsigned permissions) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = hiddenName();
         temporary_ = retryAfterSignal([&] {
-            return ::open(inFolder(name).c_str(),
-                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                          permissions);
+            return ::openat(folder_, name.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                            permissions);
         });
         if (temporary_ >= 0) {
             temporaryName_ = std::move(name);
@@ -270,9 +261,9 @@ void OutputFile::State::writeBehind() {
         if (!sent) {
             if (errno == EINTR) // tried again after the next write
                 return;
-            // Waiting consumes the file's record of a failed write-back, so it is kept here
-            // for syncData to report.
-            if (!cannotSync(errno))
+            // Waiting consumes the file's record of a failed write-back (a later fdatasync
+            // returns 0), so it is kept here for syncData to report.
+            if (!cannotSendOn(errno))
                 writeBackError_ = lastError();
             writeBehindWorks_ = false;
             return;
@@ -280,11 +271,23 @@ void OutputFile::State::writeBehind() {
         sentOn_ += writeBehindChunk;
     }
 }
+
+// Starts writing back what is left of the file, without waiting: the files of a group are
+// all started before the first is waited for, so that their writes overlap.
+void OutputFile::State::startWriteBack() {
+    if (!writeBehindWorks_ || writeBackError_)
+        return;
+    if (::sync_file_range(temporary_, sentOn_, 0, SYNC_FILE_RANGE_WRITE) != 0 &&
+        !cannotSendOn(errno) && errno != EINTR)
+        writeBackError_ = lastError();
+}
 #else
 // Without a call to send a range on early, the system writes the output back in its own time.
 void OutputFile::State::writeBehind() {
     writeBehindWorks_ = false;
 }
+
+void OutputFile::State::startWriteBack() {}
 #endif
 
 // Closes file and reports what the close reported: on network file systems a write that failed
@@ -301,7 +304,7 @@ static std::error_code closeFileChecked(int fd) {
 // reports. The file itself stays open until the end (the unnamed one must, to be linked in),
 // so a duplicate is closed instead.
 std::error_code OutputFile::finishWriting() {
-    if (state_->temporary_ < 0 || !closeCanReportErrors(state_->temporary_, state_->folder_))
+    if (state_->temporary_ < 0 || !closeCanReportErrors(state_->temporary_, state_->folderPath_))
         return {};
     const int duplicate = ::fcntl(state_->temporary_, F_DUPFD_CLOEXEC, 0);
     if (duplicate < 0)
@@ -316,11 +319,18 @@ std::error_code OutputFile::State::syncData() const {
 }
 
 // One file is synced alone. Many are synced with one syncfs per file system, which writes them
-// all back in one go and costs a fraction of a sync per file; only when it reports a failure is
-// each file of that file system synced alone, to find which one failed. (syncfs reports
-// write-back failures since Linux 5.8; before, only the per-file sync would.)
+// all back in one go and costs a fraction of a sync per file, but only where syncfs is known to
+// reach the disk and to report a failure. Elsewhere, or when syncfs fails in any way, each file
+// is synced alone: the write-back of every one is started first, then each is waited for, so
+// that the disk (or the server) works on them all at once.
 void OutputFile::syncData(std::span<OutputFile* const> files, std::span<std::error_code> errors) {
-#if QUILLMARK_HAVE_SYNCFS
+    auto syncEachFile = [&](const std::vector<size_t>& members) {
+        if (members.size() > 1)
+            for (size_t i : members)
+                files[i]->state_->startWriteBack();
+        for (size_t i : members)
+            errors[i] = files[i]->state_->syncData();
+    };
     if (files.size() == 1) {
         errors[0] = files[0]->state_->syncData();
         return;
@@ -329,98 +339,75 @@ void OutputFile::syncData(std::span<OutputFile* const> files, std::span<std::err
     std::map<std::string, dev_t> folderDevices;
     std::map<dev_t, std::vector<size_t>> byFileSystem;
     for (size_t i = 0; i < files.size(); ++i) {
-        const std::string& folder = files[i]->state_->folder_;
-        auto known = folderDevices.find(folder);
+        const State& file = *files[i]->state_;
+        auto known = folderDevices.find(file.folderPath_);
         if (known == folderDevices.end()) {
             struct stat status {};
-            if (::fstat(files[i]->state_->temporary_, &status) != 0) {
+            if (::fstat(file.temporary_, &status) != 0) {
                 errors[i] = lastError();
                 continue;
             }
-            known = folderDevices.emplace(folder, status.st_dev).first;
+            known = folderDevices.emplace(file.folderPath_, status.st_dev).first;
         }
         byFileSystem[known->second].push_back(i);
     }
     for (const auto& [fileSystem, members] : byFileSystem) {
+#if QUILLMARK_HAVE_SYNCFS
         // The descriptor opened first: syncfs reports the failures met since it was opened.
-        const int first = files[members.front()]->state_->temporary_;
-        const bool noFailure = std::none_of(members.begin(), members.end(), [&](size_t i) {
+        const State& first = *files[members.front()]->state_;
+        const bool noFailureYet = std::none_of(members.begin(), members.end(), [&](size_t i) {
             return bool(files[i]->state_->writeBackError_);
         });
-        if (noFailure && !syncDescriptor(first, ::syncfs))
+        if (noFailureYet && syncfsCoversEveryFile(first.temporary_, first.folderPath_) &&
+            retryAfterSignal([&] { return ::syncfs(first.temporary_); }) == 0)
             continue;
-        for (size_t i : members)
-            errors[i] = files[i]->state_->syncData();
-    }
-#else
-    // Without syncfs every file is synced alone.
-    for (size_t i = 0; i < files.size(); ++i)
-        errors[i] = files[i]->state_->syncData();
 #endif
+        syncEachFile(members);
+    }
 }
 
 // A folder's own sync makes the names in it durable; a file system that cannot sync a folder
-// (EINVAL) keeps its names as it can.
+// keeps its names as it can.
 void OutputFile::syncNames(std::span<OutputFile* const> files, std::span<std::error_code> errors) {
     std::map<std::string, std::error_code> folders;
-    for (OutputFile* file : files)
-        folders.emplace(file->state_->folder_, std::error_code{});
-    for (auto& [folder, error] : folders) {
-        const int fd = retryAfterSignal(
-            [&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-        if (fd < 0) {
-            error = lastError();
-            continue;
-        }
-        error = syncDescriptor(fd, ::fsync);
-        closeFile(fd);
+    for (OutputFile* file : files) {
+        const State& state = *file->state_;
+        if (!folders.contains(state.folderPath_))
+            folders.emplace(state.folderPath_, syncDescriptor(state.folder_, ::fsync));
     }
     for (size_t i = 0; i < files.size(); ++i)
-        errors[i] = folders.at(files[i]->state_->folder_);
+        errors[i] = folders.at(files[i]->state_->folderPath_);
 }
 
 std::error_code OutputFile::publish() {
-    std::error_code error =
-        state_->existing_ >= 0 ? state_->replaceExisting() : state_->publishNew();
-    state_->published_ = !error;
-    return error;
+    return state_->existing_ >= 0 ? state_->replaceExisting() : state_->publishNew();
 }
 
 std::error_code OutputFile::State::nameUnnamedTemporary(const std::string& name) {
     const std::string self = "/proc/self/fd/" + std::to_string(temporary_);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, inFolder(name).c_str(), AT_SYMLINK_FOLLOW) != 0)
+    if (::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
         return lastError();
     return {};
 }
 
-// The old output and the new one trade names in one step, and the old one is then removed.
-// Unlike a rename over the old file, this does not make ext4 write the new file's data out at
-// once (its guard against empty files after a crash), which would cost more than the copy.
+// The new output is renamed over the old one, which replaces it in one step. Its data is
+// already on the disk, so the rename costs no write of its own. An unnamed file must first be
+// given a hidden name to be renamed: only a kill in the instant between the two can leave that
+// name behind, holding the whole new output.
 std::error_code OutputFile::State::replaceExisting() {
     struct stat named {};
-    if (::lstat(path_.c_str(), &named) != 0 || !sameFile(named, existingStatus_))
+    if (::fstatat(folder_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !sameFile(named, existingStatus_))
         return FileError::ReplacedMeanwhile;
-    if (temporaryName_.empty()) {
-        for (int attempt = 0; temporaryName_.empty(); ++attempt) {
-            std::string name = hiddenName();
-            std::error_code error = nameUnnamedTemporary(name);
-            if (!error)
-                temporaryName_ = std::move(name);
-            else if (error != std::errc::file_exists || attempt == 100)
-                return error;
-        }
+    for (int attempt = 0; temporaryName_.empty(); ++attempt) {
+        std::string name = hiddenName();
+        std::error_code error = nameUnnamedTemporary(name);
+        if (!error)
+            temporaryName_ = std::move(name);
+        else if (error != std::errc::file_exists || attempt == 100)
+            return error;
     }
-    const std::string temporary = inFolder(temporaryName_);
-#if QUILLMARK_HAVE_RENAMEAT2
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) == 0) {
-        ::unlink(temporary.c_str());
-        temporaryName_.clear();
-        return {};
-    }
-    if (!isUnsupported(errno))
-        return lastError();
-#endif
-    if (::rename(temporary.c_str(), path_.c_str()) != 0)
+    if (::renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0)
         return lastError();
     temporaryName_.clear();
     return {};
@@ -431,32 +418,29 @@ std::error_code OutputFile::State::replaceExisting() {
 std::error_code OutputFile::State::publishNew() {
     if (temporaryName_.empty())
         return nameUnnamedTemporary(name_);
-    const std::string temporary = inFolder(temporaryName_);
+    const char* temporary = temporaryName_.c_str();
 #if QUILLMARK_HAVE_RENAMEAT2
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0) {
+    if (::renameat2(folder_, temporary, folder_, name_.c_str(), RENAME_NOREPLACE) == 0) {
         temporaryName_.clear();
         return {};
     }
     if (!isUnsupported(errno))
         return lastError();
 #endif
-    if (::link(temporary.c_str(), path_.c_str()) == 0) {
-        ::unlink(temporary.c_str());
-        temporaryName_.clear();
+    if (::linkat(folder_, temporary, folder_, name_.c_str(), 0) == 0) {
+        // Published: should the hidden name stay (a failing disk), the destructor tries again.
+        if (::unlinkat(folder_, temporary, 0) == 0)
+            temporaryName_.clear();
         return {};
     }
     // A file system with neither (FAT): the name was free when the output was begun.
     const bool noHardLinks = errno == EPERM || isUnsupported(errno);
     if (!noHardLinks || !replaceAllowed_)
         return lastError();
-    if (::rename(temporary.c_str(), path_.c_str()) != 0)
+    if (::renameat(folder_, temporary, folder_, name_.c_str()) != 0)
         return lastError();
     temporaryName_.clear();
     return {};
-}
-
-std::string OutputFile::State::inFolder(const std::string& name) const {
-    return folder_ + "/" + name;
 }
 
 } // namespace platform::io

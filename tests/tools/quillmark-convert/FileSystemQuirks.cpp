@@ -13,6 +13,18 @@
 //                          does every syncfs(), as for any file system with such a file on it
 //   folder-sync-unsupported fsync() of a folder reports EINVAL, as on file systems that cannot
 //                          sync one
+//   write-behind-fails     sync_file_range() of a file that holds "unwritable" reports EIO, and
+//                          its fsync() and fdatasync() then report nothing, as the kernel does
+//                          once it has told of a failed write-back
+//   syncfs-refused         syncfs() fails with ENOSYS, as under a sandbox that refuses the call
+//   syncfs-silent          syncfs() succeeds without syncing anything, as where it does not reach
+//                          the disk or (before Linux 5.8) reports no failure
+//   kernel-5.4             uname() names Linux 5.4
+//   fuse                   fstatfs() says FUSE, a user-space file system
+// With QUILLMARK_CALL_LOG naming a file, each sync and each call that gives a file a name is
+// added to it as a line: "fdatasync", "fsync" or "sync_file_range" and the file's first bytes up
+// to a line break (which tell the files apart, named or not), "syncfs" and the file system's
+// device number, "name" and the name given; a folder's sync is "fsync folder".
 // Everything else goes through to the C library.
 
 #include <cerrno>
@@ -23,8 +35,10 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -71,10 +85,35 @@ bool isUnwritable(int fd) {
     return n > 0 && ::memmem(head, static_cast<size_t>(n), "unwritable", 10) != nullptr;
 }
 
+void logCall(const std::string& line) {
+    const char* log = std::getenv("QUILLMARK_CALL_LOG");
+    if (!log)
+        return;
+    const int fd = next<int (*)(const char*, int, ...)>("open")(
+        log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    const std::string text = line + "\n";
+    if (::write(fd, text.data(), text.size())) {
+    }
+    next<int (*)(int)>("close")(fd);
+}
+
+// call and fd's first line: what a sync is told apart by in the log.
+void logSync(const char* call, int fd) {
+    char head[64];
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    std::string first(head, n > 0 ? static_cast<size_t>(n) : 0);
+    logCall(std::string(call) + " " + first.substr(0, first.find('\n')));
+}
+
 // What the quirks make of a sync of fd; 0 when the real call is to run.
-int syncQuirk(int fd) {
-    if (isFolder(fd))
+int syncQuirk(const char* call, int fd) {
+    if (isFolder(fd)) {
+        logCall(std::string(call) + " folder");
         return has("folder-sync-unsupported") ? fail(EINVAL) : 0;
+    }
+    logSync(call, fd);
     return has("write-back-fails") && isUnwritable(fd) ? fail(EIO) : 0;
 }
 
@@ -83,21 +122,43 @@ int syncQuirk(int fd) {
 extern "C" {
 
 int fsync(int fd) {
-    if (syncQuirk(fd) != 0)
+    if (syncQuirk("fsync", fd) != 0)
         return -1;
     return next<int (*)(int)>("fsync")(fd);
 }
 
 int fdatasync(int fd) {
-    if (syncQuirk(fd) != 0)
+    if (syncQuirk("fdatasync", fd) != 0)
         return -1;
     return next<int (*)(int)>("fdatasync")(fd);
 }
 
+int sync_file_range(int fd, off64_t offset, off64_t count, unsigned int flags) {
+    logSync("sync_file_range", fd);
+    if (has("write-behind-fails") && isUnwritable(fd))
+        return fail(EIO);
+    return next<int (*)(int, off64_t, off64_t, unsigned int)>("sync_file_range")(fd, offset, count,
+                                                                                 flags);
+}
+
 int syncfs(int fd) {
+    struct stat status {};
+    ::fstat(fd, &status);
+    logCall("syncfs " + std::to_string(status.st_dev));
+    if (has("syncfs-refused"))
+        return fail(ENOSYS);
+    if (has("syncfs-silent"))
+        return 0;
     if (has("write-back-fails"))
         return fail(EIO);
     return next<int (*)(int)>("syncfs")(fd);
+}
+
+int uname(struct utsname* system) {
+    const int status = next<int (*)(struct utsname*)>("uname")(system);
+    if (status == 0 && has("kernel-5.4"))
+        std::strcpy(system->release, "5.4.0");
+    return status;
 }
 
 // The mode argument is there only when the flags create a file.
@@ -128,6 +189,7 @@ FORWARD_OPEN(open)
 FORWARD_OPEN(open64)
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+    logCall(std::string("name ") + to);
     if (((flags & RENAME_EXCHANGE) && has("no-exchange")) ||
         ((flags & RENAME_NOREPLACE) && has("no-no-replace-rename")))
         return fail(EINVAL);
@@ -136,6 +198,7 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
 }
 
 int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+    logCall(std::string("name ") + to);
     if (has("no-hard-links"))
         return fail(EPERM);
     return next<int (*)(int, const char*, int, const char*, int)>("linkat")(fromFolder, from,
@@ -157,10 +220,29 @@ int close(int fd) {
     return closed;
 }
 
+int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    logCall(std::string("name ") + to);
+    return next<int (*)(int, const char*, int, const char*)>("renameat")(fromFolder, from, toFolder,
+                                                                         to);
+}
+
+int rename(const char* from, const char* to) {
+    logCall(std::string("name ") + to);
+    return next<int (*)(const char*, const char*)>("rename")(from, to);
+}
+
+int link(const char* from, const char* to) {
+    logCall(std::string("name ") + to);
+    return next<int (*)(const char*, const char*)>("link")(from, to);
+}
+
 int fstatfs(int fd, struct statfs* fileSystem) {
+    constexpr decltype(fileSystem->f_type) fuseMagic = 0x65735546;
     const int status = next<int (*)(int, struct statfs*)>("fstatfs")(fd, fileSystem);
     if (status == 0 && has("close-fails"))
         fileSystem->f_type = NFS_SUPER_MAGIC;
+    if (status == 0 && has("fuse"))
+        fileSystem->f_type = fuseMagic;
     return status;
 }
 }

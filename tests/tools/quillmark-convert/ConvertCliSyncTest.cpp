@@ -1,0 +1,199 @@
+// What the converter does to make "converted" true on the disk: which syncs each output gets
+// before it takes its name, on file systems whose sync of everything at once cannot be trusted,
+// in groups over two file systems, and in a folder it may write but not read.
+
+#include "ConvertCliUnixRuns.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+using namespace convert_cli;
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Where line first stands in log; log.size() when it is not there.
+size_t indexOf(const std::vector<std::string>& log, const std::string& line) {
+    return std::find(log.begin(), log.end(), line) - log.begin();
+}
+
+std::string deviceOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return std::to_string(status.st_dev);
+}
+
+class ConvertCliSyncTest : public ConvertCliUnixTest {
+protected:
+    std::string callLog() const { return path("calls.log"); }
+    std::vector<std::string> calls() const {
+        return exists(callLog()) ? linesOf(readFile(callLog())) : std::vector<std::string>{};
+    }
+};
+
+} // namespace
+
+// Where one sync of the whole file system is refused, may not reach the disk (a user-space file
+// system) or reports no failure (Linux before 5.8), each output's own data is synced before it
+// is named, and the folder after the last name; a file the disk cannot write back fails alone,
+// also when only the write-behind learnt of it and the later sync reports nothing.
+TEST_F(ConvertCliSyncTest, EachOutputIsSyncedBeforeItIsNamedWhereAWholeSyncCannotBeTrusted) {
+    const std::string failed =
+        "quillmark-convert: docs/bad.pwd: Stream write error (Input/output error)\n";
+    const std::string bigBody(20 << 20, 'b'); // past two chunks of write-behind
+    struct Case {
+        const char* quirks;
+        bool withBadFile;
+        bool badFileIsBig = false;
+    } cases[] = {
+        {"syncfs-refused", false},
+        {"syncfs-refused,write-back-fails", true},
+        {"syncfs-silent,kernel-5.4,write-back-fails", true},
+        {"syncfs-silent,fuse,write-back-fails", true},
+        {"write-behind-fails", true, true},
+        {"write-behind-fails,fuse", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.quirks << (c.badFileIsBig ? ", a large bad file" : ""));
+        std::filesystem::remove_all(dir());
+        std::filesystem::create_directory(dir());
+        makeFolder(path("docs"));
+        std::vector<std::string> files = {"docs/a.pwd", "docs/c.pwd", "docs/d.pwd"};
+        for (const auto& file : files)
+            writeFile(path(file), "{\\pwd " + file + "\n");
+        writeFile(path("docs/c.pwd.rtf"), "the old output");
+        if (c.withBadFile) {
+            files.insert(files.begin() + 1, "docs/bad.pwd");
+            writeFile(path("docs/bad.pwd"),
+                      "{\\pwd unwritable\n" + (c.badFileIsBig ? bigBody : ""));
+            writeFile(path("docs/bad.pwd.rtf"), "the old output");
+        }
+        const auto before = listFolder(path("docs"));
+
+        Run result = run(files, How().withQuirks(c.quirks).loggingCallsTo(callLog()));
+        EXPECT_EQ(result.err, c.withBadFile ? failed : "");
+        EXPECT_EQ(result.exitCode, c.withBadFile ? 1 : 0);
+        const auto log = calls();
+        for (const auto& file : files) {
+            const std::string name = file.substr(5) + ".rtf";
+            if (file == "docs/bad.pwd") {
+                EXPECT_EQ(readFile(path("docs/bad.pwd.rtf")), "the old output");
+                EXPECT_EQ(indexOf(log, "name " + name), log.size()) << "bad.pwd.rtf was named";
+                continue;
+            }
+            EXPECT_EQ(readFile(path(file + ".rtf")), "{\\rtf " + file + "\n");
+            const size_t synced = indexOf(log, "fdatasync {\\rtf " + file);
+            const size_t named = indexOf(log, "name " + name);
+            EXPECT_LT(synced, named) << name << " was not synced before it was named";
+            EXPECT_LT(named, log.size()) << name << " was never named";
+        }
+        EXPECT_EQ(log.empty() ? "" : log.back(), "fsync folder") << "the names were not synced";
+        auto expected = before;
+        for (const char* made : {"a.pwd.rtf", "d.pwd.rtf"})
+            expected.push_back(made);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listFolder(path("docs")), expected);
+    }
+}
+
+// A group whose files lie on two file systems syncs each of them, by one sync of the whole file
+// system where that can be trusted and by each file's own sync elsewhere.
+TEST_F(ConvertCliSyncTest, AGroupOverTwoFileSystemsSyncsEach) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to mount a second file system in the test's folder";
+    makeFolder(path("memory"));
+    ASSERT_EQ(::mount("quillmark-test", path("memory").c_str(), "tmpfs", 0, "size=16m"), 0)
+        << std::strerror(errno);
+    const std::vector<std::string> files = {"disk.pwd", "memory/a.pwd", "disk2.pwd",
+                                            "memory/b.pwd"};
+    for (const auto& file : files)
+        writeFile(path(file), "{\\pwd " + file + "\n");
+
+    Run result = run(files, How().loggingCallsTo(callLog()));
+    const auto log = calls();
+    const std::string diskDevice = deviceOf(dir());
+    const std::string memoryDevice = deviceOf(path("memory"));
+    ::umount2(path("memory").c_str(), MNT_DETACH);
+
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitCode, 0);
+    ASSERT_NE(diskDevice, memoryDevice);
+    for (const auto& file : files) {
+        const std::string device = file.starts_with("memory/") ? memoryDevice : diskDevice;
+        const bool syncedAlone = indexOf(log, "fdatasync {\\rtf " + file) < log.size();
+        const bool syncedWithItsFileSystem = indexOf(log, "syncfs " + device) < log.size();
+        EXPECT_TRUE(syncedAlone || syncedWithItsFileSystem) << file << " was never synced";
+    }
+}
+
+// A folder that may be written but not read (a drop box) cannot have its names synced: the
+// output fails before anything is written there, and what the folder held stays as it was.
+TEST_F(ConvertCliSyncTest, AFolderThatCannotBeReadFailsTheOutputBeforeItIsTouched) {
+    const bool root = ::geteuid() == 0;
+    std::filesystem::permissions(dir(), std::filesystem::perms(0755));
+    writeFile(path("m.pwd"), "{\\pwd new");
+    writeFile(path("n.pwd"), "{\\pwd new");
+    makeFolder(path("drop"));
+    writeFile(path("drop/m.pwd.rtf"), "the old output");
+    if (root) {
+        ASSERT_EQ(::chown(path("drop").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(path("drop/m.pwd.rtf").c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(path("drop").c_str(), 0333), 0);
+
+    // As an unprivileged user: root reads every folder.
+    Run result = run({"-d", "drop", "m.pwd", "n.pwd"}, How().asUserNobody(root));
+    ASSERT_EQ(::chmod(path("drop").c_str(), 0755), 0);
+
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, cannotCreate("drop/m.pwd.rtf", "Permission denied") +
+                              cannotCreate("drop/n.pwd.rtf", "Permission denied"));
+    EXPECT_EQ(readFile(path("drop/m.pwd.rtf")), "the old output");
+    EXPECT_EQ(listFolder(path("drop")), std::vector<std::string>{"m.pwd.rtf"});
+}
+
+// However a file is named twice in one run, the second time is handled as if the first had
+// been converted in a run of its own before: with -n it is skipped, without -n converted again.
+TEST_F(ConvertCliSyncTest, AFileNamedTwiceInOneRunIsHandledAsInTwoRuns) {
+    makeFolder(path("docs"));
+    ASSERT_EQ(::symlink("docs", path("link").c_str()), 0);
+    writeFile(path("docs/a.pwd"), "{\\pwd a");
+    struct Case {
+        std::vector<std::string> options;
+        std::string first, second;
+    } cases[] = {
+        {{"-n"}, "docs/a.pwd", path("docs/a.pwd")}, {{"-n"}, "docs/a.pwd", "docs/../docs/a.pwd"},
+        {{"-n"}, "docs/a.pwd", "link/a.pwd"},       {{}, "docs/a.pwd", path("docs/a.pwd")},
+        {{}, "link/a.pwd", "docs/a.pwd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.options.empty() ? "" : "-n ") << c.first << " " << c.second);
+        auto runWith = [&](std::vector<std::string> files) {
+            files.insert(files.begin(), c.options.begin(), c.options.end());
+            return run(files);
+        };
+        removeFile(path("docs/a.pwd.rtf"));
+        const Run firstAlone = runWith({c.first});
+        const Run secondAlone = runWith({c.second});
+        removeFile(path("docs/a.pwd.rtf"));
+        const Run together = runWith({c.first, c.second});
+
+        EXPECT_EQ(together.exitCode, 0);
+        EXPECT_EQ(together.exitCode, secondAlone.exitCode);
+        EXPECT_EQ(together.err, firstAlone.err + secondAlone.err);
+        EXPECT_EQ(readFile(path("docs/a.pwd.rtf")), "{\\rtf a");
+        EXPECT_EQ(listFolder(path("docs")), (std::vector<std::string>{"a.pwd", "a.pwd.rtf"}));
+    }
+}
