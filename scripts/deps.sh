@@ -14,7 +14,7 @@ QUILLMARK_DESKTOP_TEST_PACKAGES=(xvfb xauth xdotool openbox wmctrl x11-utils ima
     qt6-wayland dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
 # What the power-cut test needs: both file systems' tools, for file systems of its own on loop
 # devices.
-QUILLMARK_DURABILITY_TEST_PACKAGES=(e2fsprogs xfsprogs util-linux mount)
+QUILLMARK_DURABILITY_TEST_PACKAGES=(e2fsprogs xfsprogs util-linux mount strace)
 # What building the Debian package needs: dpkg-shlibdeps works out its dependencies, and CPack
 # uses file(1) to find the programs in it.
 QUILLMARK_PACKAGE_PACKAGES=(dpkg-dev file)

@@ -50,7 +50,7 @@ if ! losetup -f >/dev/null 2>&1; then
     echo "SKIPPED: no free loop device"
     exit 77
 fi
-require_tools mkfs.ext4 mkfs.xfs xfs_io losetup mount umount cmp
+require_tools mkfs.ext4 mkfs.xfs xfs_io losetup mount umount cmp strace
 
 image=$work/disk.img
 disk=$work/disk
@@ -76,7 +76,9 @@ remount() {
 }
 # cut journal|nothing: the power cut, then the disk as the next start finds it. With "journal"
 # the journal is written out first but no file data: the worst moment, when every name already
-# given survives and any data not yet synced is lost. With "nothing", nothing more is written.
+# given survives and any data not yet synced is lost. With "nothing", nothing more is written:
+# what a run said was done must already be on the disk, names and folders included (a written
+# journal would hide a folder that was never synced).
 cut() {
     if [ "$1" = journal ]; then
         xfs_io -x -c "shutdown -f" "$disk"
@@ -155,7 +157,7 @@ for fs in ext4 xfs; do
     old_output replace/memo.pwd
     settle
     convert -q "$disk/replace/memo.pwd"
-    cut journal
+    cut nothing
     whole replace/memo.pwd || fail "$fs: the replaced output is not whole after the cut"
     left_nothing replace "./memo.pwd ./memo.pwd.rtf "
 
@@ -164,7 +166,7 @@ for fs in ext4 xfs; do
     document new/memo.pwd $((1 << 20))
     settle
     convert -q "$disk/new/memo.pwd"
-    cut journal
+    cut nothing
     whole new/memo.pwd || fail "$fs: the new output is not whole after the cut"
 
     step "$fs: a new output in another folder (-d), cut right after the converter exits 0"
@@ -173,7 +175,7 @@ for fs in ext4 xfs; do
     cp "$expected/from/memo.pwd.rtf" "$expected/memo.pwd.rtf"
     settle
     convert -q -d "$disk/to" "$disk/from/memo.pwd"
-    cut journal
+    cut nothing
     cmp -s "$disk/to/memo.pwd.rtf" "$expected/memo.pwd.rtf" ||
         fail "$fs: the output in the other folder is not whole after the cut"
 
@@ -183,10 +185,26 @@ for fs in ext4 xfs; do
     small_documents batch/doc 200
     settle
     convert -q "${names[@]}"
-    cut journal
+    cut nothing
     for i in $(seq 1 200); do
         whole "batch/doc$i.pwd" || fail "$fs: batch/doc$i.pwd.rtf is not whole after the cut"
     done
+
+    if ! $wine; then
+        step "$fs: a batch where the sync of the whole file system is refused, cut right after exit 0"
+        mkdir "$disk/refused"
+        names=()
+        small_documents refused/doc 3
+        settle
+        converting -q "${names[@]}"
+        strace -f -qq -o /dev/null -e trace=syncfs -e inject=syncfs:error=ENOSYS \
+            "$converter" "${arguments[@]}" </dev/null >>"$log" 2>&1 ||
+            fail "$fs: the conversion failed: $(cat "$log")"
+        cut nothing
+        for i in 1 2 3; do
+            whole "refused/doc$i.pwd" || fail "$fs: refused/doc$i.pwd.rtf is not whole after the cut"
+        done
+    fi
 
     step "$fs: a large document replacing an output, cut while it is copied"
     mkdir "$disk/large"
@@ -231,7 +249,7 @@ for fs in ext4 xfs; do
     settle
     said=$(XDG_RUNTIME_DIR=$work "$window_convert" "$disk/window/memo.pwd") ||
         fail "$fs: the window's Convert failed"
-    cut journal
+    cut nothing
     [ "$said" = converted ] || fail "$fs: the window's Convert did not return"
     whole window/memo.pwd || fail "$fs: the window's output is not whole after the cut"
 done
