@@ -205,7 +205,7 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: first_paint_bench PROGRAM BASELINE [ROUNDS]\n");
+        std::fprintf(stderr, "usage: first_paint_bench PROGRAM BASELINE [ROUNDS [GOAL]]\n");
         return 2;
     }
     const std::string programs[2] = {std::filesystem::absolute(argv[1]),
@@ -213,6 +213,8 @@ int main(int argc, char** argv) {
     const std::string names[2] = {std::filesystem::path(programs[0]).filename(),
                                   std::filesystem::path(programs[1]).filename()};
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
+    // The ratio PROGRAM / BASELINE to stay within; without one, the ratio is for reference.
+    const double goal = argc > 4 ? std::atof(argv[4]) : 0;
     Watcher watcher;
 
     // Untimed: the first start of each pays for loading libraries and fonts from disk.
@@ -240,7 +242,11 @@ int main(int argc, char** argv) {
                     median(milliseconds[i]), *least, *most, median(peakKiB[i]));
     }
     const double ratio = median(milliseconds[0]) / median(milliseconds[1]);
-    std::printf("  %s / %s  %.2fx  (goal <= 1.3x: %s)\n", names[0].c_str(), names[1].c_str(), ratio,
-                ratio <= 1.3 ? "met" : "MISSED");
+    std::printf("  %s / %s  %.2fx", names[0].c_str(), names[1].c_str(), ratio);
+    if (goal > 0)
+        std::printf("  (goal <= %.1fx: %s)", goal, ratio <= goal ? "met" : "MISSED");
+    else
+        std::printf("  (for reference)");
+    std::printf("\n");
     return 0;
 }

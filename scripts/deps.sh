@@ -13,8 +13,12 @@ QUILLMARK_BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-ba
 QUILLMARK_DESKTOP_TEST_PACKAGES=(xvfb xauth xdotool openbox wmctrl x11-utils imagemagick weston
     qt6-wayland dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
 # What the power-cut test needs: both file systems' tools, for file systems of its own on loop
-# devices.
-QUILLMARK_DURABILITY_TEST_PACKAGES=(e2fsprogs xfsprogs util-linux mount strace)
+# devices; strace refuses a call there as a sandbox would. The FUSE test's pass-through file
+# system is written on Python's FUSE bindings (for Debian's own python3, with the FUSE library)
+# and unmounted with fusermount3.
+QUILLMARK_FUSE_PACKAGES=(python3 python3-fusepy fuse3)
+QUILLMARK_DURABILITY_TEST_PACKAGES=(e2fsprogs xfsprogs util-linux mount strace
+    "${QUILLMARK_FUSE_PACKAGES[@]}")
 # What building the Debian package needs: dpkg-shlibdeps works out its dependencies, and CPack
 # uses file(1) to find the programs in it.
 QUILLMARK_PACKAGE_PACKAGES=(dpkg-dev file)
@@ -31,7 +35,7 @@ QUILLMARK_CHECK_PACKAGES=(git shellcheck clang-format)
 # window's test adds an X server, a window manager, and tools to drive, inspect and photograph it.
 QUILLMARK_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev
     nsis wine wine64 fonts-wine unzip xvfb openbox xdotool wmctrl x11-utils imagemagick)
-QUILLMARK_BENCH_PACKAGES=(pkgconf libxcb1-dev libxcb-damage0-dev xvfb)
+QUILLMARK_BENCH_PACKAGES=(pkgconf libxcb1-dev libxcb-damage0-dev xvfb "${QUILLMARK_FUSE_PACKAGES[@]}")
 
 ensure_packages() {
     local missing=() package

@@ -87,6 +87,13 @@ add_test(NAME power_cut
           $<TARGET_FILE:quillmark-convert> $<TARGET_FILE:window_convert>)
 set_tests_properties(power_cut PROPERTIES
   TIMEOUT 600 LABELS durability SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+# The requests a conversion sends to a user-space file system, which takes no syncfs, through a
+# logging pass-through of the test's own; needs root and /dev/fuse, and mounts it.
+add_test(NAME fuse_sync
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/durability/fuse_sync_test.sh
+          $<TARGET_FILE:quillmark-convert>)
+set_tests_properties(fuse_sync PROPERTIES
+  TIMEOUT 120 LABELS durability SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
 
 # What `cmake --install` and the Debian package put on a system, checked as a desktop reads it.
 set(install_tests ${CMAKE_CURRENT_SOURCE_DIR}/install)
