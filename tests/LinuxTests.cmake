@@ -11,7 +11,7 @@ target_link_libraries(public_headers_probe PRIVATE unit1_form platform_process)
 add_test(NAME public_headers_are_reachable
   COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target public_headers_probe)
 set_tests_properties(public_headers_are_reachable PROPERTIES TIMEOUT 120 LABELS unit)
-foreach(private_header FileIO.h OutputFile.h SystemCalls.h RecordInterruption.h FormDefinition.h
+foreach(private_header FileIO.h OutputFile.h SystemCalls.h FileSystems.h RecordInterruption.h FormDefinition.h
     Scaling.h Controls.h)
   string(REPLACE "." "_" probe private_${private_header}_probe)
   add_library(${probe} OBJECT EXCLUDE_FROM_ALL layering/PrivateHeader.cpp)
