@@ -109,3 +109,10 @@ add_test(NAME debian_package
   COMMAND ${install_tests}/debian_package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 set_tests_properties(debian_package PROPERTIES
   TIMEOUT 300 LABELS install SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+
+# What the window program answers on a terminal (--help, --version) with no display, and the
+# files its command line names after "--".
+add_test(NAME window_command_line
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/Project1/command_line_test.sh $<TARGET_FILE:quillmark>
+          ${PROJECT_VERSION})
+set_tests_properties(window_command_line PROPERTIES TIMEOUT 120 LABELS e2e)

@@ -68,3 +68,10 @@ add_test(NAME converter_imports_no_window_library
 set_tests_properties(converter_imports_no_window_library PROPERTIES TIMEOUT 30 LABELS windows
   PASS_REGULAR_EXPRESSION "DLL Name: KERNEL32.dll"
   FAIL_REGULAR_EXPRESSION "DLL Name: (SHELL32|USER32|GDI32|COMCTL32|comdlg32)\\.dll")
+
+# The window program answers --help and --version where its standard output was sent.
+add_test(NAME windows_window_command_line
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/Project1/command_line_test.sh --wine
+          $<TARGET_FILE:quillmark> ${PROJECT_VERSION})
+set_tests_properties(windows_window_command_line PROPERTIES TIMEOUT 120 LABELS windows
+  FIXTURES_REQUIRED wine ENVIRONMENT "WINEPREFIX=${wine_prefix}")

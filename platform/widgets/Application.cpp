@@ -7,6 +7,8 @@
 #include "Controls.h"
 #include "platform/widgets/MessageBox.h"
 
+#include <algorithm>
+
 namespace platform {
 
 TApplication* Application = nullptr;
@@ -15,6 +17,10 @@ TApplication* Application = nullptr;
 TApplication::~TApplication() {
     forms_.clear();
     Application = nullptr;
+}
+
+TCommandRequest CommandRequest(int argc, char** argv) {
+    return CommandRequestOf({argv + std::min(argc, 1), argv + argc});
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {

@@ -3,6 +3,8 @@
 // What the application object derives from text: its title, the text of its error box, and the
 // files its command line names.
 
+#include "platform/widgets/Application.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,5 +27,9 @@ std::string ErrorBoxText(const std::string& message);
 // has taken its own options): every word but those that start with '-', which are ignored, as
 // every word was before files were taken, unless they follow "--". Empty words name no file.
 std::vector<std::string> FilesFromArguments(const std::vector<std::string>& arguments);
+
+// What the words after the program's name ask for before any window: the first "--help" or
+// "--version" among the options, which end at "--".
+TCommandRequest CommandRequestOf(const std::vector<std::string>& arguments);
 
 } // namespace platform

@@ -3,7 +3,9 @@
 #include "Controls.h"
 #include "DisplayChoice.h"
 #include "TerminationSignals.h"
+#include "platform/process/Console.h"
 #include "platform/process/Limits.h"
+#include "platform/streams/Files.h"
 
 #include <QFile>
 #include <QIcon>
@@ -13,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -63,6 +67,17 @@ void endOnFatalStartError(QtMsgType type, const QMessageLogContext& context,
     std::_Exit(1); // the half-built application object must not be destroyed
 }
 
+// Takes "--" and every word after it out of argv, and hands them back: they are files whatever
+// they look like, and Qt, which reads its options from every word, would take "-session x.pwd"
+// or "-style x.pwd" as its own.
+std::vector<std::string> takeWordsAfterOptions(int& argc, char** argv) {
+    const auto end = std::find(argv + std::min(argc, 1), argv + argc, std::string_view("--"));
+    std::vector<std::string> words(end, argv + argc);
+    argc = static_cast<int>(end - argv);
+    argv[argc] = nullptr;
+    return words;
+}
+
 } // namespace
 
 TApplication::Toolkit::~Toolkit() = default;
@@ -76,15 +91,30 @@ std::string LowerCaseText(std::string_view text) {
 TApplication::TApplication(int& argc, char** argv)
     : title_(ApplicationTitleFromPath(programPath(), "/")) {
     programName = LowerCaseText(title_);
+    const std::vector<std::string> afterOptions = takeWordsAfterOptions(argc, argv);
     chooseDisplay(argc, argv);
     toolkitMessages = qInstallMessageHandler(endOnFatalStartError);
     toolkit_ = std::make_unique<Toolkit>(argc, argv);
     qInstallMessageHandler(toolkitMessages);
     // Qt has taken its own options (-platform and the like) out of argv by now.
-    startupFiles_ = FilesFromArguments({argv + std::min(argc, 1), argv + argc});
+    std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
+    words.insert(words.end(), afterOptions.begin(), afterOptions.end());
+    startupFiles_ = FilesFromArguments(words);
     // The main form decides when the program ends, not the count of open windows.
     toolkit_->setQuitOnLastWindowClosed(false);
     Application = this;
+}
+
+int TApplication::Answer(const std::string& text) {
+    console::write(console::Channel::Output, text);
+    // Checked as the converter checks it: text that never arrived is a failure.
+    if (const std::error_code error = console::closeOutput()) {
+        console::write(console::Channel::Error,
+                       LowerCaseText(ApplicationTitleFromPath(programPath(), "/")) +
+                           ": write error: " + io::describeError(error) + "\n");
+        return 1;
+    }
+    return 0;
 }
 
 void TApplication::Initialize() {

@@ -1,7 +1,9 @@
 #include "ApplicationTexts.h"
 #include "BackEnd.h"
 #include "Controls.h"
+#include "platform/process/Console.h"
 #include "platform/process/LibrarySearch.h"
+#include "platform/streams/Files.h"
 #include "platform/text/WideText.h"
 
 #include <string>
@@ -77,6 +79,39 @@ TApplication::TApplication(int&, char**)
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     Application = this;
+}
+
+// A window program has no console of its own. Text goes where its standard output was sent
+// (a file or a pipe), else to the console it was started from, else into a message box, as
+// Windows programs show such text.
+int TApplication::Answer(const std::string& text) {
+    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output && output != INVALID_HANDLE_VALUE && ::GetFileType(output) != FILE_TYPE_UNKNOWN) {
+        console::write(console::Channel::Output, text);
+        if (const std::error_code error = console::closeOutput()) {
+            console::write(console::Channel::Error,
+                           "quillmark: write error: " + io::describeError(error) + "\n");
+            return 1;
+        }
+        return 0;
+    }
+    const std::wstring wide = windows::toWide(text);
+    if (::AttachConsole(ATTACH_PARENT_PROCESS)) {
+        const HANDLE console =
+            ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        DWORD written = 0;
+        const bool shown = console != INVALID_HANDLE_VALUE &&
+                           ::WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()),
+                                           &written, nullptr) &&
+                           written == wide.size();
+        if (console != INVALID_HANDLE_VALUE)
+            ::CloseHandle(console);
+        return shown ? 0 : 1;
+    }
+    const std::wstring title = windows::toWide(ApplicationTitleFromPath(programPath(), "\\"));
+    ::MessageBoxW(nullptr, wide.c_str(), title.c_str(), MB_OK | MB_ICONINFORMATION);
+    return 0;
 }
 
 void TApplication::Initialize() {

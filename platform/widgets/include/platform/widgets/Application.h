@@ -13,6 +13,11 @@
 
 namespace platform {
 
+// What the command line asks of the program before any window: the first "--help" or
+// "--version" among its options (which end at "--"), or the window.
+enum class TCommandRequest { ShowWindow, ShowHelp, ShowVersion };
+TCommandRequest CommandRequest(int argc, char** argv);
+
 class TApplication {
 public:
     // Starts the toolkit. Where no window can be shown (no display), says why on stderr and ends
@@ -42,6 +47,12 @@ public:
     // is told to end. Files named on the command line reach the main form as one drop once it is
     // shown. Returns the process's exit code: 0.
     int Run();
+
+    // Gives text to the person who started the program, before any window exists and with no
+    // display needed: on standard output (a terminal, a file, a pipe), or on Windows, when the
+    // program was started with nowhere to write, on the console it was started from, or else in
+    // a message box. Returns the exit code: 1 when the text could not be written.
+    static int Answer(const std::string& text);
 
     // Leaves the event loop, also from inside a modal dialog.
     void Terminate();
