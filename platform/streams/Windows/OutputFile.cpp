@@ -165,21 +165,30 @@ std::error_code OutputFile::State::openExisting() {
 }
 
 std::error_code OutputFile::State::createTemporary(const TMarkSource& mark) {
+    // The source's Mark of the Web is opened before the new file exists, and the new file's
+    // stream for it before the file is marked for deletion, after which none can be opened.
+    windows::MarkOfTheWebCopy markCopy;
+    const bool ownCopy = !mark.FileName.empty() && !mark.Copy;
+    if (ownCopy) {
+        if (auto error = markCopy.openSource(mark.FileName))
+            return error;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::wstring path = folder_ + L"\\" + hiddenName();
         temporary_ = windows::openFile(path, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_NEW,
                                        FILE_ATTRIBUTE_NORMAL);
         if (temporary_ != INVALID_HANDLE_VALUE) {
-            // The Mark of the Web first: a stream of a file marked for deletion cannot be opened.
-            if (!mark.FileName.empty()) {
-                const TCopyMark& copy = mark.Copy ? mark.Copy : windows::copyMarkOfTheWeb;
-                if (auto error = copy(mark.FileName, windows::toUtf8(path)))
-                    return error;
-            }
-            // Then at once, so that a program killed before its output is published leaves
-            // nothing: the system deletes the file as it closes the handle. Without the mark
-            // (a file system that refuses it) the file is deleted only by the program itself.
+            if (auto error = markCopy.openTarget(temporary_, path))
+                return error;
+            // Then at once, before anything that can take time or fail, so that a program
+            // killed before its output is published leaves nothing: the system deletes the file
+            // as it closes the handle. Without the mark (a file system that refuses it) the
+            // file is deleted only by the program itself.
             markedForDeletion_ = markForDeletion(temporary_, true);
+            if (ownCopy)
+                return markCopy.copy();
+            if (!mark.FileName.empty())
+                return mark.Copy(mark.FileName, windows::toUtf8(path));
             return {};
         }
         if (const DWORD error = ::GetLastError(); error != ERROR_FILE_EXISTS)
