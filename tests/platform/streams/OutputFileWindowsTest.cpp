@@ -169,8 +169,10 @@ std::vector<std::string> namesLeft(const std::string& folder,
     return names;
 }
 
-// A program killed while it makes an output leaves the folder as it found it: its new file is
-// marked for deletion before the mark of the document is copied to it.
+// A program killed while it makes an output leaves the folder as it found it, or as other
+// programs made it meanwhile: its new file is marked for deletion before the mark of the
+// document is copied to it, and stays marked until just before it takes its name, through the
+// checks that can still fail and after a rename that failed.
 TEST_F(WindowsOutputTest, AProgramKilledBeforeItsOutputIsPublishedLeavesNothing) {
     struct Case {
         const char* moment;
@@ -181,6 +183,8 @@ TEST_F(WindowsOutputTest, AProgramKilledBeforeItsOutputIsPublishedLeavesNothing)
     const Case cases[] = {
         {"mark-copy", nullptr, {"memo.pwd"}, nullptr},
         {"mark-copy", "old", {"memo.pwd", "memo.pwd.rtf"}, "old"},
+        {"replaced", "old", {"memo.pwd", "memo.pwd.rtf", "memo.pwd.rtf.old"}, "another program's"},
+        {"name-taken", nullptr, {"memo.pwd", "memo.pwd.rtf"}, "another program's"},
     };
     for (const Case& c : cases) {
         const std::string folder = path(std::string(c.moment) + (c.oldOutput ? " old" : ""));
@@ -194,7 +198,11 @@ TEST_F(WindowsOutputTest, AProgramKilledBeforeItsOutputIsPublishedLeavesNothing)
         std::vector<std::string> arguments{c.moment, output};
         if (inTheCopy)
             arguments.push_back(source);
-        EXPECT_THAT(killedAt(arguments, folder), Contains(StartsWith(".memo.pwd.rtf.")));
+        const std::vector<std::string> atTheMoment = killedAt(arguments, folder);
+        // After a failed publish it may be gone already; in the copy it is there.
+        if (inTheCopy) {
+            EXPECT_THAT(atTheMoment, Contains(StartsWith(".memo.pwd.rtf.")));
+        }
         EXPECT_EQ(namesLeft(folder, c.left), c.left);
         if (c.outputThen) {
             EXPECT_EQ(readFile(output), c.outputThen);

@@ -2,6 +2,10 @@
 // does, goes on to MOMENT, says so by setting the named event EVENT, and waits there until it is
 // killed, so that a test can look at what a program killed at that moment leaves. The moments:
 //   mark-copy    in the copy of SOURCE's Mark of the Web to the new file (a stand-in for it)
+//   replaced     after publish failed, the old output OUTPUT having been moved meanwhile to
+//                OUTPUT.old and another file put in its place
+//   name-taken   after publish failed, another file having been put meanwhile at the name of
+//                the new output OUTPUT
 // Exits with 1, and says why, when the moment is not reached as it should be.
 
 #include "OutputFile.h"
@@ -33,6 +37,18 @@ int fail(const char* what, std::error_code error = {}) {
     return 1;
 }
 
+// Another program's file at path, made as such a program would.
+bool putFile(const std::wstring& path) {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool done = ::WriteFile(file, "another program's", 17, &written, nullptr);
+    ::CloseHandle(file);
+    return done;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -51,5 +67,23 @@ int wmain(int argc, wchar_t** argv) {
         file.create(toUtf8(output), {}, mark);
         return fail("the mark was not copied");
     }
-    return fail("no such moment");
+    if (auto error = file.create(toUtf8(output), {}, {}))
+        return fail("cannot create the output", error);
+    if (file.write("{\\rtf new", 9).error)
+        return fail("cannot write the output");
+    if (moment == L"replaced") {
+        if (!::MoveFileW(output.c_str(), (output + L".old").c_str()) || !putFile(output))
+            return fail("cannot swap the old output for another file");
+    } else if (moment == L"name-taken") {
+        if (!putFile(output))
+            return fail("cannot put a file at the output's name");
+    } else {
+        return fail("no such moment");
+    }
+    const std::error_code error = file.publish();
+    if (!error)
+        return fail("published over another program's file");
+    if (moment == L"replaced" && error != platform::io::FileError::ReplacedMeanwhile)
+        return fail("publish failed otherwise", error);
+    waitToBeKilled(event);
 }
