@@ -22,6 +22,17 @@ bool keepsStreams(const std::string& path) {
            (flags & FILE_NAMED_STREAMS);
 }
 
+// Whether the folder lists path: a file marked for deletion is listed, though it can no longer be
+// opened, even for its attributes alone.
+bool listed(const std::string& path) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileW(wide(path).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    ::FindClose(search);
+    return true;
+}
+
 // What the mark's copying was asked, and what was there at that moment.
 struct MarkCopy {
     std::string from, to;
@@ -35,8 +46,7 @@ protected:
     Unit1::TConvertOptions recording(const std::string& output, std::error_code result = {}) {
         Unit1::TConvertOptions options;
         options.CopyMark = [this, output, result](const std::string& from, const std::string& to) {
-            const bool there = ::GetFileAttributesW(wide(to).c_str()) != INVALID_FILE_ATTRIBUTES;
-            copies.push_back({from, to, there, exists(output)});
+            copies.push_back({from, to, listed(to), exists(output)});
             return result;
         };
         return options;

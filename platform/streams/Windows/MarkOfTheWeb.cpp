@@ -1,9 +1,9 @@
 #include "MarkOfTheWeb.h"
 
-#include "FileIO.h"
 #include "SystemErrors.h"
 #include "SystemFiles.h"
 
+#include <utility>
 #include <vector>
 #include <windows.h>
 
@@ -11,23 +11,6 @@ namespace platform::windows {
 namespace {
 
 const std::wstring markStream = L":Zone.Identifier";
-
-class Handle {
-public:
-    explicit Handle(void* handle) : handle_(handle) {}
-    ~Handle() {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            ::CloseHandle(handle_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-    io::FileHandle file() const { return reinterpret_cast<io::FileHandle>(handle_); }
-
-private:
-    HANDLE handle_;
-};
 
 // Where a file system keeps no streams, "name:stream" names no stream: the open fails, or makes
 // an ordinary file of that whole name (Wine).
@@ -45,49 +28,69 @@ bool noSuchStream(DWORD error) {
            error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED;
 }
 
+io::FileHandle opened(HANDLE handle) {
+    return handle == INVALID_HANDLE_VALUE ? io::noFile : reinterpret_cast<io::FileHandle>(handle);
+}
+
+// Lets go of a handle that no longer has anything to do.
+void release(io::FileHandle& file) {
+    io::closeFile(std::exchange(file, io::noFile));
+}
+
 } // namespace
 
-// The source first: most files have no mark, and then one failed open is all it costs.
-std::error_code copyMarkOfTheWeb(const std::string& from, const std::string& to) {
+MarkOfTheWebCopy::~MarkOfTheWebCopy() {
+    release(source_);
+    release(target_);
+}
+
+// Most files have no mark, and then one failed open is all it costs.
+std::error_code MarkOfTheWebCopy::openSource(const std::string& from) {
     // The stream is apart from the file's data, which may be held with no sharing.
-    Handle mark(openFile(win32Path(from) + markStream, GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
-                         FILE_FLAG_SEQUENTIAL_SCAN));
-    if (!mark.valid()) {
+    source_ = opened(openFile(win32Path(from) + markStream, GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN));
+    if (source_ == io::noFile) {
         const DWORD error = ::GetLastError();
         return noSuchStream(error) ? std::error_code{} : windowsError(error);
     }
-    if (!keepsStreams(mark.get()))
+    if (!keepsStreams(handleOf(source_)))
+        release(source_);
+    return {};
+}
+
+// Streams have a sharing of their own: the new file's data stays held with no sharing.
+std::error_code MarkOfTheWebCopy::openTarget(void* file, const std::wstring& path) {
+    if (source_ == io::noFile)
         return {};
-    const std::wstring target = win32Path(to);
-    {
-        // Attributes alone: allowed however the file is held.
-        Handle output(openFile(target, FILE_READ_ATTRIBUTES,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               OPEN_EXISTING, 0));
-        if (!output.valid())
-            return lastError();
-        if (!keepsStreams(output.get()))
-            return {};
+    if (!keepsStreams(file)) {
+        release(source_);
+        return {};
     }
-    Handle copy(
-        openFile(target + markStream, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
-    if (!copy.valid())
-        return lastError();
+    target_ =
+        opened(openFile(path + markStream, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+    return target_ == io::noFile ? lastError() : std::error_code{};
+}
+
+std::error_code MarkOfTheWebCopy::copy() {
+    if (target_ == io::noFile)
+        return {};
     std::vector<char> buffer(1 << 16);
     for (;;) {
-        const io::Transfer read = io::readFull(mark.file(), buffer.data(), buffer.size());
+        const io::Transfer read = io::readFull(source_, buffer.data(), buffer.size());
         if (read.error)
             return read.error;
-        if (const io::Transfer written = io::writeFull(copy.file(), buffer.data(), read.moved);
+        if (const io::Transfer written = io::writeFull(target_, buffer.data(), read.moved);
             written.error)
             return written.error;
         if (read.moved < static_cast<std::int64_t>(buffer.size()))
             break;
     }
     // On the disk with the output's data, before the output has its name.
-    if (!::FlushFileBuffers(copy.get()) && ::GetLastError() != ERROR_INVALID_FUNCTION)
+    if (!::FlushFileBuffers(handleOf(target_)) && ::GetLastError() != ERROR_INVALID_FUNCTION)
         return lastError();
+    release(source_);
+    release(target_);
     return {};
 }
 

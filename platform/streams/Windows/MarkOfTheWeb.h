@@ -4,13 +4,36 @@
 // its own, Zone.Identifier, and the programs that open the file heed it (protected views,
 // warnings before running it). A file made from a marked file is marked too.
 
+#include "FileIO.h"
+
 #include <string>
 #include <system_error>
 
 namespace platform::windows {
 
-// Copies the Zone.Identifier stream of the file from to the file to. A file without one is no
-// failure, nor is a file system without streams (FAT, or Wine, which keeps none) on either side.
-std::error_code copyMarkOfTheWeb(const std::string& from, const std::string& to);
+// The copy of one file's mark to a new file, in the three steps that the new file's life needs:
+// a stream of a file marked for deletion cannot be opened, yet the file is to be marked before
+// anything can take time or fail, so that a program killed meanwhile leaves nothing. A file
+// without a mark is no failure, nor is a file system without streams (FAT, or Wine, which keeps
+// none) on either side: there is nothing to copy then.
+class MarkOfTheWebCopy {
+public:
+    MarkOfTheWebCopy() = default;
+    ~MarkOfTheWebCopy();
+    MarkOfTheWebCopy(const MarkOfTheWebCopy&) = delete;
+    MarkOfTheWebCopy& operator=(const MarkOfTheWebCopy&) = delete;
+
+    // Opens the mark of the file from, before the new file exists.
+    std::error_code openSource(const std::string& from);
+    // Opens the mark's stream of the new file, open at file under path, while the file is not
+    // yet marked for deletion. Nothing when the source has no mark.
+    std::error_code openTarget(void* file, const std::wstring& path);
+    // Copies the mark through the streams opened before, and closes them.
+    std::error_code copy();
+
+private:
+    io::FileHandle source_ = io::noFile; // the source's mark, when it has one
+    io::FileHandle target_ = io::noFile; // the new file's, once opened
+};
 
 } // namespace platform::windows

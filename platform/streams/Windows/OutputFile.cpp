@@ -5,6 +5,7 @@
 #include "SystemFiles.h"
 #include "platform/text/WideText.h"
 
+#include <functional>
 #include <random>
 #include <vector>
 #include <windows.h>
@@ -69,6 +70,8 @@ struct OutputFile::State {
     std::error_code createTemporary(const TMarkSource& mark);
     std::error_code replaceExisting();
     std::error_code publishNew();
+    std::error_code renameUnmarked(const std::function<bool()>& rename);
+    void discardTemporary();
     std::wstring hiddenName() const;
     // The output's path as the system's rename takes it: not \\?\C:\... but \??\C:\...
     std::wstring systemPath() const { return L"\\??\\" + path_.substr(4); }
@@ -80,6 +83,7 @@ struct OutputFile::State {
     HANDLE existing_ = INVALID_HANDLE_VALUE; // the output being replaced, held until the end
     FileIdentity existingIdentity_;
     HANDLE temporary_ = INVALID_HANDLE_VALUE; // the new content, under a hidden name
+    std::wstring temporaryPath_;              // that name's path, likewise
     bool markedForDeletion_ = false;
     bool published_ = false;
 };
@@ -88,9 +92,10 @@ OutputFile::OutputFile() : state_(std::make_unique<State>()) {}
 
 OutputFile::~OutputFile() {
     if (state_->temporary_ != INVALID_HANDLE_VALUE) {
-        if (!state_->published_)
-            markForDeletion(state_->temporary_, true);
-        ::CloseHandle(state_->temporary_);
+        if (state_->published_)
+            ::CloseHandle(state_->temporary_);
+        else
+            state_->discardTemporary();
     }
     if (state_->existing_ != INVALID_HANDLE_VALUE)
         ::CloseHandle(state_->existing_);
@@ -165,21 +170,31 @@ std::error_code OutputFile::State::openExisting() {
 }
 
 std::error_code OutputFile::State::createTemporary(const TMarkSource& mark) {
+    // The source's Mark of the Web is opened before the new file exists, and the new file's
+    // stream for it before the file is marked for deletion, after which none can be opened.
+    windows::MarkOfTheWebCopy markCopy;
+    const bool ownCopy = !mark.FileName.empty() && !mark.Copy;
+    if (ownCopy) {
+        if (auto error = markCopy.openSource(mark.FileName))
+            return error;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::wstring path = folder_ + L"\\" + hiddenName();
         temporary_ = windows::openFile(path, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_NEW,
                                        FILE_ATTRIBUTE_NORMAL);
         if (temporary_ != INVALID_HANDLE_VALUE) {
-            // The Mark of the Web first: a stream of a file marked for deletion cannot be opened.
-            if (!mark.FileName.empty()) {
-                const TCopyMark& copy = mark.Copy ? mark.Copy : windows::copyMarkOfTheWeb;
-                if (auto error = copy(mark.FileName, windows::toUtf8(path)))
-                    return error;
-            }
-            // Then at once, so that a program killed before its output is published leaves
-            // nothing: the system deletes the file as it closes the handle. Without the mark
-            // (a file system that refuses it) the file is deleted only by the program itself.
+            temporaryPath_ = path;
+            if (auto error = markCopy.openTarget(temporary_, path))
+                return error;
+            // Then at once, before anything that can take time or fail, so that a program
+            // killed before its output is published leaves nothing: the system deletes the file
+            // as it closes the handle. Without the mark (a file system that refuses it) the
+            // file is deleted by the program itself.
             markedForDeletion_ = markForDeletion(temporary_, true);
+            if (ownCopy)
+                return markCopy.copy();
+            if (!mark.FileName.empty())
+                return mark.Copy(mark.FileName, windows::toUtf8(path));
             return {};
         }
         if (const DWORD error = ::GetLastError(); error != ERROR_FILE_EXISTS)
@@ -220,42 +235,66 @@ void OutputFile::syncNames(std::span<OutputFile* const> files, std::span<std::er
 }
 
 std::error_code OutputFile::publish() {
-    // Once the file has its name it must stay; should the rename fail, the mark is put back
-    // when the output is let go.
-    if (state_->markedForDeletion_ && !markForDeletion(state_->temporary_, false))
-        return lastError();
-    state_->markedForDeletion_ = false;
     std::error_code error = state_->existing_ != INVALID_HANDLE_VALUE ? state_->replaceExisting()
                                                                       : state_->publishNew();
     state_->published_ = !error;
+    // An output that failed may wait for others before it is let go (a group's names are put on
+    // the disk first): one that the system would not delete by itself goes now.
+    if (error && !state_->markedForDeletion_)
+        state_->discardTemporary();
     return error;
+}
+
+// The file keeps its delete mark until just before rename gives it its name, after every check
+// that can fail: once it has its name it must stay. A rename that fails (false, with the
+// system's last error) marks it again at once.
+std::error_code OutputFile::State::renameUnmarked(const std::function<bool()>& rename) {
+    if (markedForDeletion_) {
+        if (!markForDeletion(temporary_, false))
+            return lastError();
+        markedForDeletion_ = false;
+    }
+    if (rename())
+        return {};
+    const DWORD error = ::GetLastError();
+    markedForDeletion_ = markForDeletion(temporary_, true);
+    return windowsError(error);
+}
+
+// Through its handle where the file system takes the delete mark; where it refuses the mark, by
+// its name once it is closed, the only way left (a hidden name of its own).
+void OutputFile::State::discardTemporary() {
+    const bool marked = markForDeletion(temporary_, true);
+    ::CloseHandle(temporary_);
+    temporary_ = INVALID_HANDLE_VALUE;
+    if (!marked)
+        ::DeleteFileW(temporaryPath_.c_str());
 }
 
 std::error_code OutputFile::State::replaceExisting() {
     const std::string path = windows::toUtf8(path_);
     if (identifyFile(path) != existingIdentity_)
         return FileError::ReplacedMeanwhile;
-    if (renameOpenFile(temporary_, systemPath(),
-                       FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS, true))
-        return {};
-    if (const DWORD error = ::GetLastError(); !isUnsupported(error))
-        return windowsError(error);
-    // Without POSIX semantics a file that is open cannot be replaced: the hold ends just before
-    // the rename. Should another program open the old output in that instant, the rename fails
-    // and the old output stays as it was.
-    ::CloseHandle(existing_);
-    existing_ = INVALID_HANDLE_VALUE;
-    if (!renameOpenFile(temporary_, systemPath(), FILE_RENAME_FLAG_REPLACE_IF_EXISTS, false))
-        return lastError();
-    return {};
+    return renameUnmarked([this] {
+        if (renameOpenFile(temporary_, systemPath(),
+                           FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS,
+                           true))
+            return true;
+        if (!isUnsupported(::GetLastError()))
+            return false;
+        // Without POSIX semantics a file that is open cannot be replaced: the hold ends just
+        // before the rename. Should another program open the old output in that instant, the
+        // rename fails and the old output stays as it was.
+        ::CloseHandle(existing_);
+        existing_ = INVALID_HANDLE_VALUE;
+        return renameOpenFile(temporary_, systemPath(), FILE_RENAME_FLAG_REPLACE_IF_EXISTS, false);
+    });
 }
 
 // A new output never replaces a file that appeared at its name meanwhile: that fails, and the
 // other file stays.
 std::error_code OutputFile::State::publishNew() {
-    if (!renameOpenFile(temporary_, systemPath(), 0, false))
-        return lastError();
-    return {};
+    return renameUnmarked([this] { return renameOpenFile(temporary_, systemPath(), 0, false); });
 }
 
 } // namespace platform::io

@@ -3,10 +3,12 @@
 #include "SystemTestFiles.h"
 #include "platform/streams/Files.h"
 
+#include <chrono>
 #include <cstring>
 #include <gmock/gmock.h>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 #include <winioctl.h>
 
@@ -15,8 +17,10 @@ using platform::EFCreateError;
 using platform::TCreateOptions;
 using platform::TFileMode;
 using platform::TFileStream;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::StartsWith;
 
 namespace {
 
@@ -112,6 +116,98 @@ TEST_F(WindowsOutputTest, AFilePutAtTheNameMeanwhileIsNotReplaced) {
     stream.reset();
     EXPECT_EQ(readFile(output), "another program's");
     EXPECT_EQ(readFile(path("moved.rtf")), "old output");
+}
+
+// Runs output_until_killed (see its file) with arguments until it reaches its moment and kills it
+// there, as a user or the system ends a program. Returns the names in folder at that moment.
+std::vector<std::string> killedAt(const std::vector<std::string>& arguments,
+                                  const std::string& folder) {
+    static int runs = 0;
+    const std::wstring event = L"Local\\quillmark-test-" +
+                               std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                               std::to_wstring(++runs);
+    HANDLE reached = ::CreateEventW(nullptr, TRUE, FALSE, event.c_str());
+    EXPECT_TRUE(reached) << systemText(::GetLastError());
+    std::wstring line = quotedArgument(besideThisProgram(L"output_until_killed.exe"));
+    for (const std::string& argument : arguments)
+        line += L" " + quotedArgument(wide(argument));
+    line += L" " + quotedArgument(event);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process)) {
+        ADD_FAILURE() << "cannot start output_until_killed.exe: " << systemText(::GetLastError());
+        ::CloseHandle(reached);
+        return {};
+    }
+    const HANDLE either[] = {reached, process.hProcess};
+    const DWORD waited = ::WaitForMultipleObjects(2, either, FALSE, 60'000);
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(process.hProcess, &exitCode);
+    EXPECT_EQ(waited, WAIT_OBJECT_0)
+        << "output_until_killed.exe ended (" << exitCode << ") or hung before its moment";
+    const std::vector<std::string> names = listFolder(folder);
+    ::TerminateProcess(process.hProcess, 9);
+    EXPECT_EQ(::WaitForSingleObject(process.hProcess, 10'000), WAIT_OBJECT_0);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(reached);
+    return names;
+}
+
+// The names in folder once it holds no more than expected, or after a few seconds: the system
+// lets a killed program's files go as it ends it.
+std::vector<std::string> namesLeft(const std::string& folder,
+                                   const std::vector<std::string>& expected) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::vector<std::string> names = listFolder(folder);
+    while (names != expected && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        names = listFolder(folder);
+    }
+    return names;
+}
+
+// A program killed while it makes an output leaves the folder as it found it, or as other
+// programs made it meanwhile: its new file is marked for deletion before the mark of the
+// document is copied to it, and stays marked until just before it takes its name, through the
+// checks that can still fail and after a rename that failed.
+TEST_F(WindowsOutputTest, AProgramKilledBeforeItsOutputIsPublishedLeavesNothing) {
+    struct Case {
+        const char* moment;
+        const char* oldOutput;
+        std::vector<std::string> left;
+        const char* outputThen; // what the output's name holds in the end
+    };
+    const Case cases[] = {
+        {"mark-copy", nullptr, {"memo.pwd"}, nullptr},
+        {"mark-copy", "old", {"memo.pwd", "memo.pwd.rtf"}, "old"},
+        {"replaced", "old", {"memo.pwd", "memo.pwd.rtf", "memo.pwd.rtf.old"}, "another program's"},
+        {"name-taken", nullptr, {"memo.pwd", "memo.pwd.rtf"}, "another program's"},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = path(std::string(c.moment) + (c.oldOutput ? " old" : ""));
+        SCOPED_TRACE(folder);
+        makeFolder(folder);
+        const std::string source = folder + "\\memo.pwd", output = folder + "\\memo.pwd.rtf";
+        writeFile(source, "{\\pwd new");
+        if (c.oldOutput)
+            writeFile(output, c.oldOutput);
+        const bool inTheCopy = std::string(c.moment) == "mark-copy";
+        std::vector<std::string> arguments{c.moment, output};
+        if (inTheCopy)
+            arguments.push_back(source);
+        const std::vector<std::string> atTheMoment = killedAt(arguments, folder);
+        // After a failed publish it may be gone already; in the copy it is there.
+        if (inTheCopy) {
+            EXPECT_THAT(atTheMoment, Contains(StartsWith(".memo.pwd.rtf.")));
+        }
+        EXPECT_EQ(namesLeft(folder, c.left), c.left);
+        if (c.outputThen) {
+            EXPECT_EQ(readFile(output), c.outputThen);
+        }
+    }
 }
 
 TEST_F(WindowsOutputTest, ALinkIsNeverWrittenThrough) {

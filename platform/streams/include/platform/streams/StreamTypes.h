@@ -29,10 +29,13 @@ using TCopyMark = std::function<std::error_code(const std::string& from, const s
 
 // Windows: the file whose Mark of the Web a created file keeps, as a file made from a download is
 // itself one (the Zone.Identifier stream by which Windows knows a downloaded file, and opens it
-// with care). It is copied to the new file under its hidden name, before it takes its name.
+// with care). It is copied to the new file under its hidden name, before it takes its name, and
+// once that file is marked for deletion, so that a program killed in the copy leaves nothing.
 struct TMarkSource {
     std::string FileName; // none when empty
-    TCopyMark Copy;       // the system's own way when empty; its failure fails the create
+    // The system's own way when empty. Otherwise it stands in for that copy where it writes the
+    // mark: the new file is then marked for deletion. Its failure fails the create.
+    TCopyMark Copy;
 };
 
 // What tells whether a file was changed: its size and the time of its last change (on Unix the
