@@ -68,6 +68,13 @@ if grep -E '^[EW]: ' "$work/lintian.log"; then
     fail "lintian reports the errors and warnings above"
 fi
 
+# What the system's database says of the other Pocket Word format, which the package leaves be.
+other_format() {
+    grep -v 'xml:lang' /usr/share/mime/application/x-pocket-word.xml
+    grep ':application/x-pocket-word:' /usr/share/mime/globs2
+}
+other_format_before=$(other_format) || fail "the system's database has no Pocket Word type"
+
 step "apt-get installs it"
 remove_package() {
     if installed; then
@@ -79,10 +86,13 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$
     >"$work/apt.log" 2>&1 || fail "apt-get install failed: $(cat "$work/apt.log")"
 installed || fail "the package is not installed after apt-get install"
 man -w quillmark-convert >/dev/null || fail "man cannot find quillmark-convert"
-# The system knows the type already, by another extension; the package adds its own to it.
-type=application/x-pocket-word
+# The package adds a type of its own; the system's other Pocket Word format keeps its own type,
+# description and extension.
+type=application/x-pocket-pc-word
 knows_documents() { grep -q ":$type:\*\.pwd\$" /usr/share/mime/globs2; }
 knows_documents || fail "dpkg's trigger did not add *.pwd to the system's MIME database"
+[ "$(other_format)" = "$other_format_before" ] ||
+    fail "the package changed the other Pocket Word format: $(other_format)"
 
 step "the installed quillmark-convert converts a document"
 printf '{\\pwd\\ansi installed \x00\xff}' >"$work/memo.pwd"
@@ -117,4 +127,6 @@ remove_package
 ! installed && [ ! -e /usr/bin/quillmark ] && [ ! -e "$entry" ] ||
     fail "the package's files outlive its removal"
 ! knows_documents || fail "*.pwd outlives the package in the system's MIME database"
+[ "$(other_format)" = "$other_format_before" ] ||
+    fail "the other Pocket Word format is not as it was: $(other_format)"
 echo "Debian package: all checks passed"

@@ -42,7 +42,7 @@ key() { sed -n "s/^$1=//p" "$entry"; }
 [ "$(key Categories)" = "Office;Utility;" ] || fail "Categories is '$(key Categories)'"
 # The program by name, handed every file chosen at once.
 [ "$(key Exec)" = "quillmark %F" ] || fail "Exec is '$(key Exec)', not 'quillmark %F'"
-[ "$(key MimeType)" = "application/x-pocket-word;" ] || fail "MimeType is '$(key MimeType)'"
+[ "$(key MimeType)" = "application/x-pocket-pc-word;" ] || fail "MimeType is '$(key MimeType)'"
 [ -n "$(key Comment)" ] || fail "no Comment"
 [ -f "$prefix/share/icons/hicolor/64x64/apps/$(key Icon).png" ] ||
     fail "Icon '$(key Icon)' is not among the installed icons"
@@ -59,7 +59,7 @@ session=(env XDG_DATA_DIRS="$prefix/share:/usr/share" XDG_DATA_HOME="$work/data"
     PATH="$prefix/bin:$PATH" XDG_CURRENT_DESKTOP=GNOME GIO_USE_VFS=local)
 "${session[@]}" update-mime-database "$prefix/share/mime"
 "${session[@]}" update-desktop-database "$prefix/share/applications"
-type=application/x-pocket-word
+type=application/x-pocket-pc-word
 entry_id=$(basename "$entry")
 filetype() { "${session[@]}" xdg-mime query filetype "$1" 2>&1; }
 # By name, whatever the content; by content, whatever the name; and not for RTF itself.
@@ -83,6 +83,31 @@ grep -qx "$type:$(key Icon)" "$prefix/share/mime/icons" ||
     fail "the file type does not take the program's icon"
 grep -q "<comment>Pocket PC Word document</comment>" "$prefix/share/mime/$type.xml" ||
     fail "the file type is not described as a Pocket PC Word document"
+
+step "merged with the system's own types, the documents' type leaves the other Pocket Word format alone"
+# As dpkg's trigger builds the system's database: every package's definitions compiled together,
+# where definitions of one name are merged into one type. Read as a file manager reads it.
+merged=$work/merged
+mkdir -p "$merged/mime/packages"
+cp /usr/share/mime/packages/freedesktop.org.xml "$prefix"/share/mime/packages/*.xml "$merged/mime/packages/"
+update-mime-database "$merged/mime"
+content_type() {
+    env XDG_DATA_DIRS="$merged" XDG_DATA_HOME="$work/data" GIO_USE_VFS=local \
+        gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p'
+}
+printf '{\\pwi\1\2 an older format' >"$work/old.psw"
+for file in x.pwd document.bin; do
+    [ "$(content_type "$work/$file")" = "$type" ] ||
+        fail "in the merged database $file is '$(content_type "$work/$file")'"
+done
+[ "$(content_type "$work/old.psw")" = application/x-pocket-word ] ||
+    fail "in the merged database old.psw is '$(content_type "$work/old.psw")'"
+grep -q '<glob pattern="\*\.pwd"/>' "$merged/mime/application/x-pocket-word.xml" &&
+    fail "the system's Pocket Word type took the documents' extension"
+grep -q "<comment>Pocket Word document</comment>" "$merged/mime/application/x-pocket-word.xml" ||
+    fail "the system's Pocket Word type lost its description"
+[[ ";$(key MimeType)" != *";application/x-pocket-word;"* ]] ||
+    fail "the desktop entry offers Quillmark for the other Pocket Word format"
 
 step "the AppStream metainfo is valid and launches the desktop entry"
 metainfo=$(echo "$prefix"/share/metainfo/*.metainfo.xml)
