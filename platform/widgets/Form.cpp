@@ -12,9 +12,18 @@ TForm::TForm(std::string className, TComponent* Owner)
 
 TForm::~TForm() = default;
 
+bool TForm::TakesDrops() const {
+    return OnDropFiles && !handlingDrop_ && !(Application && Application->Terminated());
+}
+
+// A second drop inside the first (delivered by a message box's own loop) would open its files
+// while the first still holds one of its own.
 void TForm::DropFiles(const std::vector<std::string>& files) {
-    if (OnDropFiles)
-        CallHandler([this, &files] { OnDropFiles(this, files); });
+    if (!TakesDrops())
+        return;
+    handlingDrop_ = true;
+    CallHandler([this, &files] { OnDropFiles(this, files); });
+    handlingDrop_ = false;
 }
 
 void TForm::ScaleTo(const FormMetrics& metrics) {

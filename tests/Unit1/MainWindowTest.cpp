@@ -298,6 +298,7 @@ TEST_F(MainWindowTest, TakesDragsOfLocalFilesAloneAndConvertsWhatIsDropped) {
     const QUrl local = QUrl::fromLocalFile(QString::fromStdString(path("a.pwd")));
     const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(path("folder")));
     const QUrl remote("https://example.org/memo.pwd");
+    const QString localPath = QString::fromStdString(path("a.pwd"));
     struct Case {
         const char* what;
         QList<QUrl> urls;
@@ -309,6 +310,8 @@ TEST_F(MainWindowTest, TakesDragsOfLocalFilesAloneAndConvertsWhatIsDropped) {
         {"a remote address", {remote}, {}, false},
         {"a folder", {folder}, {}, false},
         {"a local file and a remote one", {local, remote}, {}, false},
+        {"a file on another host", {QUrl("file://otherhost" + localPath)}, {}, false},
+        {"a file of localhost", {QUrl("file://localhost" + localPath)}, {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -321,6 +324,15 @@ TEST_F(MainWindowTest, TakesDragsOfLocalFilesAloneAndConvertsWhatIsDropped) {
         QApplication::sendEvent(WidgetOf(form), &enter);
         EXPECT_EQ(enter.isAccepted(), c.taken);
     }
+
+    // A file manager proposes a move on Shift: the drop is taken as a copy all the same.
+    QMimeData moved;
+    moved.setUrls({local});
+    QDragEnterEvent move({10, 10}, Qt::CopyAction | Qt::MoveAction, &moved, Qt::LeftButton,
+                         Qt::ShiftModifier);
+    QApplication::sendEvent(WidgetOf(form), &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(move.dropAction(), Qt::CopyAction);
 
     QMimeData data;
     data.setUrls({local});

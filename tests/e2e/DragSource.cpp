@@ -1,7 +1,9 @@
 // A window that, pressed and then moved over, starts a drag of the files named on its command line
-// as a list of file addresses, as a file manager does; with --text, a drag of plain text instead.
-// When the drag ends it prints "taken" or "refused", and runs on until it is ended. Usage:
-// drag_source FILE... | drag_source --text TEXT
+// as a list of file addresses, as a file manager does; with --text, a drag of plain text instead;
+// with --urls, of the addresses given, as written; with --move, of the files proposed as a move
+// (a Shift-drag). When the drag ends it prints "taken" (a copy), "moved" or "refused", and runs
+// on until it is ended. Usage:
+// drag_source [--move] FILE... | drag_source --text TEXT | drag_source --urls ADDRESS...
 
 #include <QApplication>
 #include <QDrag>
@@ -28,19 +30,30 @@ protected:
             return;
         dragging_ = true;
         auto* mime = new QMimeData;
-        if (arguments_.value(0) == QLatin1String("--text")) {
+        const QString mode = arguments_.value(0);
+        const bool move = mode == QLatin1String("--move");
+        if (mode == QLatin1String("--text")) {
             mime->setText(arguments_.value(1));
+        } else if (mode == QLatin1String("--urls")) {
+            QList<QUrl> urls;
+            for (const QString& address : arguments_.mid(1))
+                urls << QUrl::fromEncoded(address.toLatin1(), QUrl::StrictMode);
+            mime->setUrls(urls);
         } else {
             QList<QUrl> urls;
-            for (const QString& file : arguments_)
+            for (const QString& file : arguments_.mid(move ? 1 : 0))
                 urls << QUrl::fromLocalFile(file);
             mime->setUrls(urls);
         }
         auto* drag = new QDrag(this);
         drag->setMimeData(mime);
-        const Qt::DropAction action = drag->exec(Qt::CopyAction);
+        const Qt::DropAction action =
+            move ? drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction)
+                 : drag->exec(Qt::CopyAction);
         // It goes on running: the target fetches the files from it after the drop.
-        std::printf("%s\n", action == Qt::IgnoreAction ? "refused" : "taken");
+        std::printf("%s\n", action == Qt::IgnoreAction ? "refused"
+                            : action == Qt::MoveAction ? "moved"
+                                                       : "taken");
         std::fflush(stdout);
     }
 

@@ -18,7 +18,8 @@ docs=$work/docs
 mkdir "$docs"
 document() { printf '{\\pwd %s \000\001\377}' "$1" >"$docs/$1.pwd"; }
 converted() { cmp -s "$docs/$1.pwd.rtf" <(printf '{\\rtf %s \000\001\377}' "$1"); }
-for name in one first third named second; do document "$name"; done
+for name in one first third named second moved local held waiting ended closed; do document "$name"; done
+printf '{\\pwd raw' >"$docs/raw$(printf '\377').pwd"
 printf 'plain text' >"$docs/notes.txt"
 printf '{\\pwd late}' >"$docs/late.pwd"
 
@@ -108,8 +109,49 @@ drag --text "not a file"
 wait_until_idle "after the text drag"
 shows_box && fail "the text drag showed a box"
 
+step "a drag proposed as a move (Shift) is taken as a copy, and the document stays"
+drag --move "$docs/moved.pwd"
+[ "$dragged" = taken ] || fail "the move was $dragged, not taken as a copy"
+wait_for 30 converted moved || fail "moved.pwd.rtf is not the RTF expected"
+[ -e "$docs/moved.pwd" ] || fail "the document is gone"
+
+step "only addresses of this machine's files are taken, by the bytes they encode"
+drag --urls "file://otherhost$docs/one.pwd"
+[ "$dragged" = refused ] || fail "a file on another host was $dragged"
+drag --urls "file://localhost$docs/local.pwd" "file://$docs/raw%FF.pwd"
+[ "$dragged" = taken ] || fail "file://localhost and a name that is not UTF-8 were $dragged"
+wait_for 30 converted local || fail "local.pwd.rtf is not the RTF expected"
+[ "$(cat "$docs/raw$(printf '\377').pwd.rtf" 2>/dev/null)" = '{\rtf raw' ] ||
+    fail "the file whose name is not UTF-8 was not converted"
+wait_until_idle "after the addresses"
+shows_box && fail "the addresses showed a box"
+
+step "a second drop while a box is up is refused, and the first goes on"
+drag "$docs/notes.txt" "$docs/held.pwd"
+wait_for 30 shows_box || fail "no box appeared for notes.txt"
+drag "$docs/waiting.pwd"
+[ "$dragged" = refused ] || fail "a drop while the box was up was $dragged"
+dismiss_box Return "the unrecognised file"
+wait_for 30 converted held || fail "held.pwd.rtf is not the RTF expected"
+[ ! -e "$docs/waiting.pwd.rtf" ] || fail "the refused drop was converted"
+
+step "closing the window while a drop's box is up ends the program, and the drop with it"
+drag "$docs/notes.txt" "$docs/closed.pwd"
+wait_for 30 shows_box || fail "no box appeared for notes.txt"
+wait_until_idle "with the box up"
 wmctrl -i -c "$main"
-wait_for 30 ended "$program_pid" || fail "the program did not end"
+wait_for 30 ended "$program_pid" || fail "the program did not end when its window was closed"
+[ ! -e "$docs/closed.pwd.rtf" ] || fail "a file after the box was converted once the window was closed"
+
+step "SIGTERM while a box is up ends the program, and the files after it are left alone"
+start_program "$docs/notes.txt" "$docs/ended.pwd"
+wait_for 30 shows_box || fail "no box appeared for notes.txt"
+wait_until_idle "with the box up"
+kill -TERM "$program_pid"
+status=0
+wait "$program_pid" || status=$?
+[ "$status" -eq 0 ] || fail "the program ended with exit code $status on SIGTERM"
+[ ! -e "$docs/ended.pwd.rtf" ] || fail "a file after the box was converted after SIGTERM"
 
 step "files named on the command line are converted once the window is shown"
 start_program "$docs/named.pwd" -ignored "$docs/second.pwd"

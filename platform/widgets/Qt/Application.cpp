@@ -1,5 +1,6 @@
 #include "ApplicationTexts.h"
 #include "BackEnd.h"
+#include "BlockedClose.h"
 #include "Controls.h"
 #include "DisplayChoice.h"
 #include "TerminationSignals.h"
@@ -121,6 +122,13 @@ void TApplication::Initialize() {
     if (QFile::exists(applicationIconResource))
         QApplication::setWindowIcon(loadIcon(applicationIconResource));
     toolkit_->terminationSignals = std::make_unique<TerminationSignals>([this] { Terminate(); });
+    toolkit_->blockedClose = std::make_unique<BlockedClose>(
+        [this]() -> std::uintptr_t {
+            const TForm* mainForm = MainForm();
+            return mainForm && mainForm->Handle() ? WidgetOf(*mainForm)->winId() : 0;
+        },
+        [this] { Terminate(); });
+    toolkit_->installNativeEventFilter(toolkit_->blockedClose.get());
     // An output that reaches the file-size limit then fails with an error box instead of the
     // program being killed.
     process::ignoreFileSizeLimitSignal();
@@ -153,6 +161,7 @@ int TApplication::Run() {
 }
 
 void TApplication::Terminate() {
+    terminated_ = true;
     QCoreApplication::exit(0);
 }
 

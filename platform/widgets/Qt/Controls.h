@@ -48,6 +48,7 @@ protected:
 };
 
 class TerminationSignals;
+class BlockedClose;
 
 class TApplication::Toolkit : public QApplication {
 public:
@@ -55,6 +56,7 @@ public:
     ~Toolkit() override;
 
     std::unique_ptr<TerminationSignals> terminationSignals;
+    std::unique_ptr<BlockedClose> blockedClose;
 };
 
 inline QWidget* WidgetOf(const TForm& form) {

@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <filesystem>
 
 namespace platform {
 
@@ -56,41 +58,71 @@ void TForm::Window::closeEvent(QCloseEvent* event) {
         Application->Terminate();
 }
 
+// A file address names a file on this machine only with no host or "localhost". Its path is
+// taken as the bytes it encodes, not as text, so that a name that is not UTF-8 (as file
+// managers send one) reaches the same file as on the command line.
+std::optional<std::string> localFileOf(const QUrl& url) {
+    if (!url.isLocalFile())
+        return std::nullopt;
+    const QString host = url.host();
+    if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    const QByteArray path =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (path.isEmpty() || path.contains('\0'))
+        return std::nullopt;
+    return path.toStdString();
+}
+
 std::optional<std::vector<std::string>> DroppedFiles(const QMimeData& data) {
     std::vector<std::string> files;
     for (const QUrl& url : data.urls()) {
-        const QString path = url.toLocalFile();
+        auto path = localFileOf(url);
         // A name that is gone by now is taken: opening it then says so, as after the Open dialog.
-        if (path.isEmpty() || QFileInfo(path).isDir())
+        std::error_code error;
+        if (!path || std::filesystem::is_directory(*path, error))
             return std::nullopt;
-        files.push_back(QFile::encodeName(path).toStdString());
+        files.push_back(std::move(*path));
     }
     if (files.empty())
         return std::nullopt;
     return files;
 }
 
+namespace {
+
+// A drop is taken as a copy, whatever the source proposed: the files stay where they are, and a
+// file manager must not remove them as it would after a move. None is taken while a dialog or a
+// box is up, nor while a drop is handled.
+bool takeAsCopy(const TForm& form, QDropEvent& event) {
+    if (!form.TakesDrops() || QApplication::activeModalWidget() ||
+        !(event.possibleActions() & Qt::CopyAction) || !DroppedFiles(*event.mimeData()))
+        return false;
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    return true;
+}
+
+} // namespace
+
 void TForm::Window::dragEnterEvent(QDragEnterEvent* event) {
     dragMoveEvent(event);
 }
 
 void TForm::Window::dragMoveEvent(QDragMoveEvent* event) {
-    if (form_.OnDropFiles && DroppedFiles(*event->mimeData()))
-        event->acceptProposedAction();
-    else
+    if (!takeAsCopy(form_, *event))
         event->ignore();
 }
 
 // The drag ends first: the source waits for the drop to be taken, and converting may show
 // message boxes, each with a loop of its own.
 void TForm::Window::dropEvent(QDropEvent* event) {
-    auto files = form_.OnDropFiles ? DroppedFiles(*event->mimeData()) : std::nullopt;
-    if (!files) {
+    if (!takeAsCopy(form_, *event)) {
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
-    QTimer::singleShot(0, this, [this, files = std::move(*files)] { form_.DropFiles(files); });
+    QTimer::singleShot(
+        0, this, [this, files = *DroppedFiles(*event->mimeData())] { form_.DropFiles(files); });
 }
 
 void TForm::BuildWindow() {

@@ -149,6 +149,7 @@ int TApplication::Run() {
 }
 
 void TApplication::Terminate() {
+    terminated_ = true;
     ::PostQuitMessage(0);
 }
 

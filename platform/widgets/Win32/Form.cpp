@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <shellapi.h>
 #include <utility>
 
@@ -62,17 +63,31 @@ LRESULT handleDensityChange(TForm::Window& window, int pixelsPerInch, const RECT
     return 0;
 }
 
-// Files dropped from Explorer, in its order. The shell posts this once the drag has ended.
-void handleDroppedFiles(TForm::Window& window, HDROP drop) {
+// The files of a drop from Explorer, in its order; nothing when it holds a folder, which the
+// simple file drop cannot refuse while it is dragged.
+std::optional<std::vector<std::string>> droppedFiles(HDROP drop) {
     std::vector<std::string> files;
     const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {
         std::wstring name(::DragQueryFileW(drop, i, nullptr, 0), L'\0');
         ::DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size() + 1));
+        const DWORD attributes = ::GetFileAttributesW(name.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return std::nullopt;
         files.push_back(windows::toUtf8(name));
     }
+    return files;
+}
+
+// The shell posts this once the drag has ended. A message box's or dialog's own loop delivers it
+// too, to the window it has disabled: such a drop is refused, as Qt refuses one, and so is one
+// that arrives while a drop is handled.
+void handleDroppedFiles(TForm::Window& window, HDROP drop) {
+    const bool taken = ::IsWindowEnabled(window.handle()) && window.form().TakesDrops();
+    const auto files = taken ? droppedFiles(drop) : std::nullopt;
     ::DragFinish(drop);
-    window.form().DropFiles(files);
+    if (files && !files->empty())
+        window.form().DropFiles(*files);
 }
 
 LRESULT CALLBACK formWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -118,7 +133,7 @@ LRESULT CALLBACK formWindowProcedure(HWND window, UINT message, WPARAM wParam, L
         return 0;
     case WM_DESTROY:
         if (form->form().IsMainForm())
-            ::PostQuitMessage(0);
+            Application->Terminate();
         break;
     case WM_NCDESTROY:
         form->forget();

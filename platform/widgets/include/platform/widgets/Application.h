@@ -56,6 +56,9 @@ public:
 
     // Leaves the event loop, also from inside a modal dialog.
     void Terminate();
+    // Whether the program has been asked to end (its main form closed, a signal, the end of the
+    // session): a handler that works through many files stops before the next one.
+    bool Terminated() const { return terminated_; }
 
     TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
     const std::string& Title() const { return title_; }
@@ -75,6 +78,7 @@ private:
     std::string title_;
     std::vector<std::string> startupFiles_; // named on the command line
     std::vector<std::unique_ptr<TForm>> forms_;
+    bool terminated_ = false;
 };
 
 // The one application object, set while it exists.

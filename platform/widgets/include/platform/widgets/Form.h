@@ -61,8 +61,12 @@ public:
     // Run when local files are dropped on the form's window. Without a handler the window takes
     // no drops.
     TDropFilesEvent OnDropFiles;
-    // Runs OnDropFiles as a drop does: an error it raises ends at the error display.
+    // Runs OnDropFiles as a drop does: an error it raises ends at the error display. One drop at
+    // a time: files dropped while a drop is handled, or once the program is ending, are refused.
     void DropFiles(const std::vector<std::string>& files);
+    // Whether a drop would be taken now; the back end also refuses one while a dialog or a box
+    // is up, as the window is then disabled.
+    bool TakesDrops() const;
 
     // Lays the description and the buttons out again for a screen of another density, from the
     // form's design. The back end then moves its window's controls to match.
@@ -107,6 +111,7 @@ private:
 
     std::string className_;
     bool isMainForm_ = false;
+    bool handlingDrop_ = false;
     std::map<std::string, std::function<bool(TComponent*)>> components_;
     std::map<std::string, TNotifyEvent> handlers_;
     std::map<std::string, TDropFilesEvent> dropHandlers_;
