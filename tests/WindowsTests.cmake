@@ -25,10 +25,10 @@ set_tests_properties(windows_power_cut PROPERTIES TIMEOUT 900 LABELS windows FIX
 
 # The class library's rules, the same on every system, built for Windows and read from the
 # program's own resources (the window definition and the icons), with the Win32 back end's own
-# rules for the Open dialog. No display needed.
+# rules for the Open dialog, whose run meets stand-ins for the system's dialog. No display needed.
 quillmark_test(widget_rules_test
   SOURCES platform/widgets/WidgetRulesTest.cpp platform/widgets/FormDefinitionTest.cpp
-          platform/widgets/DialogRulesWindowsTest.cpp
+          platform/widgets/DialogRulesWindowsTest.cpp platform/widgets/OpenDialogWindowsTest.cpp
   LIBRARIES platform_widgets_windows quillmark_windows_resources GTest::gmock TIMEOUT 60)
 
 # The window program under Wine on a private X server, driven with xdotool; leaves a screenshot of
