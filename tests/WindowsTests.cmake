@@ -47,9 +47,13 @@ add_test(NAME windows_window
 set_tests_properties(windows_window PROPERTIES TIMEOUT 300 LABELS windows FIXTURES_REQUIRED wine)
 
 # The installer, run silently in the prefix: what it installs, then what its uninstaller removes.
+# run_command_line runs a command line from the registry as it stands.
+add_executable(run_command_line install/RunCommandLine.cpp)
+target_link_libraries(run_command_line PRIVATE quillmark_warnings)
+target_link_options(run_command_line PRIVATE -municode)
 add_test(NAME windows_installer
   COMMAND ${PROJECT_SOURCE_DIR}/tests/install/windows_installer_test.sh ${CMAKE_BINARY_DIR}
-          ${PROJECT_VERSION})
+          ${PROJECT_VERSION} $<TARGET_FILE:run_command_line>)
 set_tests_properties(windows_installer PROPERTIES TIMEOUT 300 LABELS windows
   FIXTURES_REQUIRED wine ENVIRONMENT "WINEPREFIX=${wine_prefix}")
 

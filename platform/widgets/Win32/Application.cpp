@@ -61,6 +61,8 @@ std::vector<std::string> commandLineArguments() {
 TApplication::Toolkit::~Toolkit() {
     if (applicationIcon)
         ::DestroyIcon(applicationIcon);
+    if (runningMark)
+        ::CloseHandle(runningMark);
 }
 
 std::string LowerCaseText(std::string_view text) {
@@ -84,7 +86,13 @@ void TApplication::Initialize() {
 }
 
 // Windows finds a program's name and icon in the program file itself; there is no desktop entry.
-void TApplication::SetDesktopEntry(const std::string&) {}
+// The same name marks the program as running, with a mutex held until the process ends, seen from
+// every session: the installer and uninstaller refuse to replace or remove files in use.
+void TApplication::SetDesktopEntry(const std::string& desktopFileId) {
+    if (!toolkit_->runningMark)
+        toolkit_->runningMark = ::CreateMutexW(
+            nullptr, FALSE, windows::toWide("Global\\" + desktopFileId + ".Running").c_str());
+}
 
 // The main window carries the program's taskbar button: the taskbar and the task switcher show
 // its large icon, the application's; its caption shows its own small one.

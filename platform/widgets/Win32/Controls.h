@@ -52,6 +52,7 @@ class TApplication::Toolkit {
 public:
     ~Toolkit();
     HICON applicationIcon = nullptr; // MAINICON, for the taskbar and the task switcher
+    HANDLE runningMark = nullptr;    // the mutex that tells installers the program runs
 };
 
 namespace windows {
