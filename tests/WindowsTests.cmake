@@ -58,6 +58,12 @@ add_test(NAME windows_installer
 set_tests_properties(windows_installer PROPERTIES TIMEOUT 300 LABELS windows
   FIXTURES_REQUIRED wine ENVIRONMENT "WINEPREFIX=${wine_prefix}")
 
+# The icons built into the window program, the documents' among them, as Explorer finds them.
+add_test(NAME windows_icons
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/windows_icons_test.sh $<TARGET_FILE:quillmark>
+          ${PROJECT_SOURCE_DIR}/resources/icons/quillmark-document.ico)
+set_tests_properties(windows_icons PROPERTIES TIMEOUT 60 LABELS windows)
+
 # Libraries are loaded from the system's folder alone, whatever the current folder holds.
 add_library(library_search_probe SHARED support/Windows/ProbeLibrary.cpp)
 set_target_properties(library_search_probe PROPERTIES PREFIX "")

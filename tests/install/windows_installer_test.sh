@@ -147,7 +147,7 @@ expect_values "$classes\\$progid" "the file type's name" <<EOF
 (Default)|REG_SZ|Pocket PC Word document
 EOF
 expect_values "$classes\\$progid\\DefaultIcon" "the file type's icon" <<EOF
-(Default)|REG_SZ|$folder_windows\\Quillmark.exe,0
+(Default)|REG_SZ|$folder_windows\\Quillmark.exe,-2
 EOF
 expect_values "$classes\\$progid\\shell\\open\\command" "the file type's command" <<EOF
 (Default)|REG_SZ|$command
