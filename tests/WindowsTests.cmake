@@ -29,7 +29,7 @@ set_tests_properties(windows_power_cut PROPERTIES TIMEOUT 900 LABELS windows FIX
 quillmark_test(widget_rules_test
   SOURCES platform/widgets/WidgetRulesTest.cpp platform/widgets/FormDefinitionTest.cpp
           platform/widgets/DialogRulesWindowsTest.cpp platform/widgets/OpenDialogWindowsTest.cpp
-          platform/widgets/WindowDensityWindowsTest.cpp
+          platform/widgets/WindowDensityWindowsTest.cpp platform/widgets/HandoverWindowsTest.cpp
   LIBRARIES platform_widgets_windows quillmark_windows_resources GTest::gmock TIMEOUT 60)
 
 # The window program under Wine on a private X server, driven with xdotool; leaves a screenshot of

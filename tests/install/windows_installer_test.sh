@@ -152,6 +152,12 @@ EOF
 expect_values "$classes\\$progid\\shell\\open\\command" "the file type's command" <<EOF
 (Default)|REG_SZ|$command
 EOF
+# A selection goes to one window, which takes any number of documents.
+for verb in "$classes\\$progid\\shell\\open" "$application_key\\shell\\open"; do
+    expect_values "$verb" "the verb's selection model" <<EOF
+MultiSelectModel|REG_SZ|Player
+EOF
+done
 # No other program had claimed the extension: Quillmark opens it on a double-click.
 expect_values "$extension_key" "the extension" <<EOF
 (Default)|REG_SZ|$progid

@@ -5,6 +5,7 @@
 #include "platform/text/WideText.h"
 
 #include <string>
+#include <utility>
 #include <windows.h>
 // After windows.h, which declares what they use.
 #include <commctrl.h>
@@ -89,6 +90,7 @@ void TApplication::Initialize() {
 // The same name marks the program as running, with a mutex held until the process ends, seen from
 // every session: the installer and uninstaller refuse to replace or remove files in use.
 void TApplication::SetDesktopEntry(const std::string& desktopFileId) {
+    toolkit_->programName = desktopFileId;
     if (!toolkit_->runningMark)
         toolkit_->runningMark = ::CreateMutexW(
             nullptr, FALSE, windows::toWide("Global\\" + desktopFileId + ".Running").c_str());
@@ -108,6 +110,12 @@ int TApplication::Run() {
     TForm* mainForm = MainForm();
     if (!mainForm)
         return 0;
+    if (!toolkit_->programName.empty() && mainForm->Handle()) {
+        windows::DocumentHandover handover(toolkit_->programName);
+        if (!startupFiles_.empty() && handover.handOver(startupFiles_))
+            return 0;
+        toolkit_->documentReceiver = handover.receiveFor(*mainForm->Handle());
+    }
     windows::ShowForm(*mainForm, startupShowCommand());
     if (!startupFiles_.empty() && mainForm->Handle())
         mainForm->Handle()->dropLater(startupFiles_);
@@ -118,6 +126,9 @@ int TApplication::Run() {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
+    // Before the form goes: nothing is handed to it any more.
+    if (toolkit_->documentReceiver)
+        ::DestroyWindow(std::exchange(toolkit_->documentReceiver, nullptr));
     return 0;
 }
 

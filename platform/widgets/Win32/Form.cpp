@@ -98,7 +98,7 @@ void handleDroppedFiles(TForm::Window& window, HDROP drop) {
         files.push_back(windows::toUtf8(name));
     }
     ::DragFinish(drop);
-    window.form().DropFiles(files);
+    window.runHandler([&window, &files] { window.form().DropFiles(files); });
 }
 
 LRESULT CALLBACK formWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -115,7 +115,8 @@ LRESULT CALLBACK formWindowProcedure(HWND window, UINT message, WPARAM wParam, L
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED && lParam)
             if (TButton* button = windows::ButtonOf(reinterpret_cast<HWND>(lParam))) {
-                button->Click(); // through the error display: nothing may leave this procedure
+                // Through the error display: nothing may leave this procedure.
+                form->runHandler([button] { button->Click(); });
                 return 0;
             }
         break;
@@ -131,7 +132,7 @@ LRESULT CALLBACK formWindowProcedure(HWND window, UINT message, WPARAM wParam, L
         handleDroppedFiles(*form, reinterpret_cast<HDROP>(wParam));
         return 0;
     case dropLaterMessage:
-        form->form().DropFiles(form->takeFilesToDrop());
+        form->dropWaitingFiles();
         return 0;
     case WM_DPICHANGED:
         return handleDensityChange(*form, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
@@ -230,13 +231,22 @@ HWND TForm::Window::rememberedFocus() const {
     return focus_ && ::IsWindow(focus_) ? focus_ : nullptr;
 }
 
-void TForm::Window::dropLater(std::vector<std::string> files) {
-    filesToDrop_ = std::move(files);
-    ::PostMessageW(handle_, dropLaterMessage, 0, 0);
+void TForm::Window::dropLater(const std::vector<std::string>& files) {
+    filesToDrop_.insert(filesToDrop_.end(), files.begin(), files.end());
+    postDrop();
 }
 
-std::vector<std::string> TForm::Window::takeFilesToDrop() {
-    return std::exchange(filesToDrop_, {});
+void TForm::Window::postDrop() {
+    if (!dropPosted_ && handle_)
+        dropPosted_ = ::PostMessageW(handle_, dropLaterMessage, 0, 0) != FALSE;
+}
+
+void TForm::Window::dropWaitingFiles() {
+    dropPosted_ = false;
+    if (busy_ || filesToDrop_.empty())
+        return; // posted again when the handler under way ends
+    const std::vector<std::string> files = std::exchange(filesToDrop_, {});
+    runHandler([this, &files] { form_.DropFiles(files); });
 }
 
 void TForm::Window::replaceFont(HFONT font) {
