@@ -31,10 +31,11 @@ QUILLMARK_INSTALL_TEST_PACKAGES=("${QUILLMARK_PACKAGE_PACKAGES[@]}" desktop-file
 QUILLMARK_CHECK_PACKAGES=(git shellcheck clang-format)
 # What the Windows build and its tests need: the mingw-w64 cross compiler (POSIX threads), the
 # GoogleTest sources to build for Windows, the JSON library's headers, NSIS to make the installer,
-# and Wine with its own fonts (a Tahoma among them) to run the results; unzip checks the zip. The
-# window's test adds an X server, a window manager, and tools to drive, inspect and photograph it.
+# and Wine with its own fonts (a Tahoma among them) to run the results; unzip checks the zip and
+# icoutils the icons built into the program. The window's test adds an X server, a window
+# manager, and tools to drive, inspect and photograph it.
 QUILLMARK_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev
-    nsis wine wine64 fonts-wine unzip xvfb openbox xdotool wmctrl x11-utils imagemagick)
+    nsis wine wine64 fonts-wine unzip icoutils xvfb openbox xdotool wmctrl x11-utils imagemagick)
 QUILLMARK_BENCH_PACKAGES=(pkgconf libxcb1-dev libxcb-damage0-dev xvfb "${QUILLMARK_FUSE_PACKAGES[@]}")
 
 ensure_packages() {

@@ -32,10 +32,11 @@ set_tests_properties(windows_power_cut PROPERTIES TIMEOUT 900 LABELS windows FIX
 
 # The class library's rules, the same on every system, built for Windows and read from the
 # program's own resources (the window definition and the icons), with the Win32 back end's own
-# rules for the Open dialog. No display needed.
+# rules for the Open dialog, whose run meets stand-ins for the system's dialog. No display needed.
 quillmark_test(widget_rules_test
   SOURCES platform/widgets/WidgetRulesTest.cpp platform/widgets/FormDefinitionTest.cpp
-          platform/widgets/DialogRulesWindowsTest.cpp
+          platform/widgets/DialogRulesWindowsTest.cpp platform/widgets/OpenDialogWindowsTest.cpp
+          platform/widgets/WindowDensityWindowsTest.cpp platform/widgets/HandoverWindowsTest.cpp
   LIBRARIES platform_widgets_windows quillmark_windows_resources GTest::gmock TIMEOUT 60)
 
 # The window program under Wine on a private X server, driven with xdotool; leaves a screenshot of
@@ -54,11 +55,21 @@ add_test(NAME windows_window
 set_tests_properties(windows_window PROPERTIES TIMEOUT 300 LABELS windows FIXTURES_REQUIRED wine)
 
 # The installer, run silently in the prefix: what it installs, then what its uninstaller removes.
+# run_command_line runs a command line from the registry as it stands.
+add_executable(run_command_line install/RunCommandLine.cpp)
+target_link_libraries(run_command_line PRIVATE quillmark_warnings)
+target_link_options(run_command_line PRIVATE -municode)
 add_test(NAME windows_installer
   COMMAND ${PROJECT_SOURCE_DIR}/tests/install/windows_installer_test.sh ${CMAKE_BINARY_DIR}
-          ${PROJECT_VERSION})
+          ${PROJECT_VERSION} $<TARGET_FILE:run_command_line>)
 set_tests_properties(windows_installer PROPERTIES TIMEOUT 300 LABELS windows
   FIXTURES_REQUIRED wine ENVIRONMENT "WINEPREFIX=${wine_prefix}")
+
+# The icons built into the window program, the documents' among them, as Explorer finds them.
+add_test(NAME windows_icons
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/windows_icons_test.sh $<TARGET_FILE:quillmark>
+          ${PROJECT_SOURCE_DIR}/resources/icons/quillmark-document.ico)
+set_tests_properties(windows_icons PROPERTIES TIMEOUT 60 LABELS windows)
 
 # Libraries are loaded from the system's folder alone, whatever the current folder holds.
 add_library(library_search_probe SHARED support/Windows/ProbeLibrary.cpp)

@@ -31,6 +31,7 @@ void TForm::ScaleTo(const FormMetrics& metrics) {
         return;
     const FormLayout layout = LayOutForm(*design_, metrics);
     description_.Font = layout.font;
+    description_.PixelsPerInch = metrics.pixelsPerInch;
     description_.ClientWidth = layout.clientWidth;
     description_.ClientHeight = layout.clientHeight;
     for (std::size_t i = 0; i < description_.Buttons.size(); ++i)

@@ -270,6 +270,37 @@ cmp -s "$docs/named.pwd.rtf" <(printf '{\\rtf named}') || fail "named.pwd.rtf is
 wmctrl -i -c "$main"
 end_program "closed after the files on its command line"
 
+step "documents opened together from Explorer, a start each, go to the first window as they come"
+# Explorer starts the program once for each document of a selection. A message box up in the
+# first window holds the documents handed over until it is closed, as a drop would wait.
+for name in one two three; do
+    printf '{\\pwd %s}' "$name" >"$docs/$name.pwd"
+    printf '{\\rtf %s}' "$name" >"$work/$name.expected"
+done
+start_program wine "$program" "$(windows_path "$docs/notes.txt")"
+wait_for_box "a file that is not a document, named on the command line"
+handing=()
+for name in one two three; do
+    wine "$program" "$(windows_path "$docs/$name.pwd")" >"$work/$name.log" 2>&1 </dev/null &
+    handing+=("$!")
+    pids+=("$!")
+done
+for pid in "${handing[@]}"; do
+    wait_for 60 ended "$pid" || fail "a start that handed its document over did not end"
+    wait "$pid" || fail "a start that handed its document over ended with $?"
+done
+[ "$(visible_named '^Quillmark$' | grep -cvx "$box")" -eq 1 ] ||
+    fail "the starts that handed their documents over showed windows of their own"
+[ ! -e "$docs/one.pwd.rtf" ] && [ ! -e "$docs/two.pwd.rtf" ] && [ ! -e "$docs/three.pwd.rtf" ] ||
+    fail "a document handed over was converted while the message box was up"
+close_box_with Return "the message box before the documents handed over"
+for name in one two three; do
+    wait_for 30 cmp -s "$docs/$name.pwd.rtf" "$work/$name.expected" ||
+        fail "$name.pwd.rtf is not the RTF expected"
+done
+wmctrl -i -c "$main"
+end_program "closed after the documents handed over"
+
 step "the end of the session ends it with exit code 0, the Open dialog up"
 start_normally
 xdotool key space

@@ -7,12 +7,13 @@
 # not. Last, a document opened through the shell starts the installed window program with it.
 # The silent installer shows no window; the window program gets a private X server and a prefix
 # of its own, BUILD_DIR/wine-prefix-shell, kept for the next run.
-# Usage: windows_installer_test.sh BUILD_DIR VERSION
+# Usage: windows_installer_test.sh BUILD_DIR VERSION RUN_COMMAND_LINE.exe
 #   WINEPREFIX  a prefix with a running wineserver (the tests' wine fixture)
 set -euo pipefail
 
 build=$(realpath "$1")
 version=$2
+run_command_line=$(realpath "$3")
 here=$(dirname "$0")
 source_dir=$(realpath "$here/../..")
 # shellcheck source-path=SCRIPTDIR source=../support/script_support.sh
@@ -133,7 +134,7 @@ Publisher REG_SZ Quillmark developers
 DisplayIcon REG_SZ $folder_windows\\Quillmark.exe,0
 InstallLocation REG_SZ $folder_windows
 UninstallString REG_SZ "$folder_windows\\Uninstall.exe"
-QuietUninstallString REG_SZ "$folder_windows\\Uninstall.exe" /S
+QuietUninstallString REG_SZ "$folder_windows\\Uninstall.exe" /S _?=$folder_windows
 EstimatedSize REG_DWORD $(printf '0x%x' "$size_kib")
 NoModify REG_DWORD 0x1
 NoRepair REG_DWORD 0x1
@@ -146,11 +147,17 @@ expect_values "$classes\\$progid" "the file type's name" <<EOF
 (Default)|REG_SZ|Pocket PC Word document
 EOF
 expect_values "$classes\\$progid\\DefaultIcon" "the file type's icon" <<EOF
-(Default)|REG_SZ|$folder_windows\\Quillmark.exe,0
+(Default)|REG_SZ|$folder_windows\\Quillmark.exe,-2
 EOF
 expect_values "$classes\\$progid\\shell\\open\\command" "the file type's command" <<EOF
 (Default)|REG_SZ|$command
 EOF
+# A selection goes to one window, which takes any number of documents.
+for verb in "$classes\\$progid\\shell\\open" "$application_key\\shell\\open"; do
+    expect_values "$verb" "the verb's selection model" <<EOF
+MultiSelectModel|REG_SZ|Player
+EOF
+done
 # No other program had claimed the extension: Quillmark opens it on a double-click.
 expect_values "$extension_key" "the extension" <<EOF
 (Default)|REG_SZ|$progid
@@ -271,5 +278,86 @@ wait_for 30 converted || status=$?
 wmctrl -i -c "$window"
 wait_for 30 ended "$quillmark_pid" || fail "Quillmark.exe did not end when its window was closed"
 [ "$status" -eq 0 ] || fail "Quillmark.exe, started as '$started_as', wrote no x.pwd.rtf in 30 s"
+
+# Everything the installation consists of, a line each: its files with their contents' sums, the
+# shortcut, the uninstall entry and the file type.
+installation_state() {
+    local file added
+    if [ -d "$folder" ]; then
+        for file in "$folder"/*; do
+            echo "file ${file##*/} $(md5sum <"$file")"
+        done
+    fi
+    [ ! -e "$shortcut" ] || echo "shortcut"
+    for added in "$key" "$classes\\$progid" "$classes\\$progid\\shell\\open\\command" "$extension_key" \
+        "$application_key"; do
+        values "$added" | sed "s|^|$added |"
+    done
+}
+# The copy of itself in the temporary folder that Uninstall.exe starts and leaves to do the work:
+# NSIS's own, Au_.exe, or the one it starts when run in place.
+uninstaller_copy_runs() {
+    local process
+    for process in /proc/[0-9]*; do
+        tr '\0' ' ' 2>/dev/null <"$process/cmdline" | grep -Eq 'Au_\.exe|\.tmp\\Uninstall\.exe' &&
+            return 0
+    done
+    return 1
+}
+uninstaller_copy_ended() { ! uninstaller_copy_runs; }
+# What is left for Windows to do at the next restart, as wineboot -r would do it.
+pending_at_restart() {
+    { "$wine_run" reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' \
+        /v PendingFileRenameOperations /reg:64 2>/dev/null || true; } | tr -d '\r' | grep -i quillmark
+}
+expect_state() {
+    installation_state >"$work/state"
+    diff -u "$work/installed-state" "$work/state" || fail "$1 changed the installation as shown"
+}
+
+step "while the installed Quillmark runs, silent uninstalls and installs change nothing and end with 32"
+"$wine_run" "$folder_windows\\Quillmark.exe" >"$work/running.log" 2>&1 &
+running_pid=$!
+pids+=("$running_pid")
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quillmark$' | head -n1) ||
+    fail "the installed Quillmark.exe showed no window"
+installation_state >"$work/installed-state"
+grep -q '^file Quillmark.exe ' "$work/installed-state" || fail "nothing installed to compare with"
+# The uninstall entry's quiet command runs the uninstaller in place, whose exit code is its own.
+quiet_command=$(values "$key" | sed -n 's/^QuietUninstallString|REG_SZ|//p')
+[ "$quiet_command" = "\"$folder_windows\\Uninstall.exe\" /S _?=$folder_windows" ] ||
+    fail "quiet uninstall command: $quiet_command"
+status=0
+"$wine_run" "$run_command_line" "$quiet_command" >"$work/refused.log" 2>&1 || status=$?
+[ "$status" -eq 32 ] || fail "the quiet uninstall command ended with $status, not 32"
+expect_state "the quiet uninstall command"
+# As Apps & features runs it: Uninstall.exe returns at once and its copy refuses.
+"$wine_run" "$folder_windows\\Uninstall.exe" /S >"$work/refused.log" 2>&1 ||
+    fail "Uninstall.exe /S failed to start its copy: $(cat "$work/refused.log")"
+wait_for 60 uninstaller_copy_ended || fail "the uninstaller's copy did not end"
+expect_state "the uninstaller's copy"
+status=0
+"$wine_run" "$setup" /S >"$work/refused.log" 2>&1 || status=$?
+[ "$status" -eq 32 ] || fail "setup.exe /S over the running program ended with $status, not 32"
+expect_state "setup.exe /S"
+
+step "closed, Quillmark is installed again over itself, and a restart leaves it whole"
+wmctrl -i -c "$window"
+wait_for 30 ended "$running_pid" || fail "Quillmark.exe did not end when its window was closed"
+install
+expect_state "installing the same version again"
+[ -z "$(pending_at_restart)" ] || fail "left for the next restart: $(pending_at_restart)"
+"$wine_run" wineboot -r >"$work/restart.log" 2>&1 || fail "wineboot -r failed: $(cat "$work/restart.log")"
+expect_state "the restart"
+
+step "the uninstall entry's quiet command removes everything, leaving nothing for a restart"
+"$wine_run" "$run_command_line" "$quiet_command" >"$work/quiet.log" 2>&1 ||
+    fail "the quiet uninstall failed: $(cat "$work/quiet.log")"
+# Its answer given, it leaves the work to a copy of itself, as a plain start does.
+wait_for 60 uninstaller_copy_ended || fail "the uninstaller's copy did not end"
+[ ! -e "$folder" ] || fail "the quiet uninstall left $(ls -A "$folder")"
+installation_state >"$work/state"
+[ ! -s "$work/state" ] || fail "the quiet uninstall left: $(cat "$work/state")"
+[ -z "$(pending_at_restart)" ] || fail "left for the next restart: $(pending_at_restart)"
 
 echo "Windows installer: all checks passed ($(stat -c %s "$setup") bytes)"

@@ -7,6 +7,7 @@
 #include "platform/text/WideText.h"
 
 #include <string>
+#include <utility>
 #include <windows.h>
 // After windows.h, which declares what they use.
 #include <commctrl.h>
@@ -63,6 +64,8 @@ std::vector<std::string> commandLineArguments() {
 TApplication::Toolkit::~Toolkit() {
     if (applicationIcon)
         ::DestroyIcon(applicationIcon);
+    if (runningMark)
+        ::CloseHandle(runningMark);
 }
 
 std::string LowerCaseText(std::string_view text) {
@@ -119,7 +122,14 @@ void TApplication::Initialize() {
 }
 
 // Windows finds a program's name and icon in the program file itself; there is no desktop entry.
-void TApplication::SetDesktopEntry(const std::string&) {}
+// The same name marks the program as running, with a mutex held until the process ends, seen from
+// every session: the installer and uninstaller refuse to replace or remove files in use.
+void TApplication::SetDesktopEntry(const std::string& desktopFileId) {
+    toolkit_->programName = desktopFileId;
+    if (!toolkit_->runningMark)
+        toolkit_->runningMark = ::CreateMutexW(
+            nullptr, FALSE, windows::toWide("Global\\" + desktopFileId + ".Running").c_str());
+}
 
 // The main window carries the program's taskbar button: the taskbar and the task switcher show
 // its large icon, the application's; its caption shows its own small one.
@@ -135,6 +145,12 @@ int TApplication::Run() {
     TForm* mainForm = MainForm();
     if (!mainForm)
         return 0;
+    if (!toolkit_->programName.empty() && mainForm->Handle()) {
+        windows::DocumentHandover handover(toolkit_->programName);
+        if (!startupFiles_.empty() && handover.handOver(startupFiles_))
+            return 0;
+        toolkit_->documentReceiver = handover.receiveFor(*mainForm->Handle());
+    }
     windows::ShowForm(*mainForm, startupShowCommand());
     if (!startupFiles_.empty() && mainForm->Handle())
         mainForm->Handle()->dropLater(startupFiles_);
@@ -145,6 +161,9 @@ int TApplication::Run() {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
+    // Before the form goes: nothing is handed to it any more.
+    if (toolkit_->documentReceiver)
+        ::DestroyWindow(std::exchange(toolkit_->documentReceiver, nullptr));
     return 0;
 }
 

@@ -27,9 +27,20 @@ public:
     void takeIcons(HICON small, HICON big);
     // The font the controls draw with from now on; the old one goes once they have let it go.
     void replaceFont(HFONT font);
-    // Hands the files to the form as a drop once the messages already waiting have been handled.
-    void dropLater(std::vector<std::string> files);
-    std::vector<std::string> takeFilesToDrop();
+    // Hands the files to the form as a drop once the messages already waiting have been handled
+    // and no handler of the form's runs; files given meanwhile join the same drop.
+    void dropLater(const std::vector<std::string>& files);
+    // Drops the files waiting, unless a handler runs: they then wait until it has ended.
+    void dropWaitingFiles();
+    // Runs one of the form's event handlers (a click, a drop), which may show a dialog or a box
+    // whose message loop lets files be handed over meanwhile.
+    template <class Handler>
+    void runHandler(Handler&& handler) {
+        ++busy_;
+        handler();
+        if (--busy_ == 0 && !filesToDrop_.empty())
+            postDrop();
+    }
     // The system has destroyed the window (closed by the user): nothing is left to destroy.
     void forget() { handle_ = nullptr; }
 
@@ -40,6 +51,10 @@ private:
     HWND focus_ = nullptr;
     std::vector<HICON> icons_;
     std::vector<std::string> filesToDrop_;
+    bool dropPosted_ = false;
+    int busy_ = 0;
+
+    void postDrop();
 };
 
 class TButton::Control {
@@ -52,6 +67,9 @@ class TApplication::Toolkit {
 public:
     ~Toolkit();
     HICON applicationIcon = nullptr; // MAINICON, for the taskbar and the task switcher
+    HANDLE runningMark = nullptr;    // the mutex that tells installers the program runs
+    std::string programName;         // as SetDesktopEntry names it
+    HWND documentReceiver = nullptr; // takes the files of the program's next starts
 };
 
 namespace windows {
@@ -76,6 +94,34 @@ bool HandleFormKeys(MSG& message);
 HFONT CreateFontOf(const TFont& font);
 // The full line height of that font, in pixels.
 int TextHeightOf(const TFont& font);
+
+// Documents opened from Explorer, a selection of them starting the program once for each, go to
+// one window: the first start that finds no window of the program's to take its files becomes
+// the one that takes the files of the starts after it (Handover.cpp). Both wait for the lock
+// named after the program while they look, so that two starts cannot both become it.
+class DocumentHandover {
+public:
+    explicit DocumentHandover(const std::string& programName);
+    ~DocumentHandover();
+    DocumentHandover(const DocumentHandover&) = delete;
+    DocumentHandover& operator=(const DocumentHandover&) = delete;
+
+    // Gives the files to the program's window that takes them, which drops them as its own;
+    // false when there is none, or it did not take them.
+    bool handOver(const std::vector<std::string>& files);
+    // Makes the window that takes the files of later starts for the form, unless one exists
+    // already; the caller destroys it.
+    HWND receiveFor(TForm::Window& window);
+
+private:
+    std::wstring className_;
+    HANDLE lock_ = nullptr;
+};
+
+// The files as a WM_COPYDATA message carries them: UTF-16 names, each ended by a NUL; and back,
+// nothing from data that is not such a list.
+std::wstring EncodeFileList(const std::vector<std::string>& files);
+std::vector<std::string> DecodeFileList(const void* data, std::size_t bytes);
 
 // An icon from the program's resources at its own size, or nullptr; the caller destroys it.
 HICON LoadIconResource(const std::string& name);

@@ -1,4 +1,5 @@
 #include "Controls.h"
+#include "WindowDensity.h"
 #include "platform/text/WideText.h"
 
 #include <cstdlib>
@@ -19,6 +20,7 @@ constexpr int firstControlId = 100;
 constexpr UINT dropLaterMessage = WM_APP + 1;
 
 LRESULT CALLBACK formWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+DWORD styleOf(const TFormDescription& d);
 
 TForm::Window* windowOf(HWND window) {
     return reinterpret_cast<TForm::Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -41,14 +43,15 @@ LRESULT handleActivation(TForm::Window& form, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcW(form.handle(), WM_ACTIVATE, wParam, lParam);
 }
 
-// Moved to a monitor of another density: the font is made again for it, the controls are laid
-// out again from the design by the same rule as at the start, and the window takes the
-// rectangle Windows suggests for it there.
-LRESULT handleDensityChange(TForm::Window& window, int pixelsPerInch, const RECT& suggested) {
+// Lays the form out again for a density, by the same rule as at the start and always from the
+// design, makes its font again, moves the controls and gives the window the size that holds the
+// new layout, its top-left corner at `corner`.
+void layOutAgain(TForm::Window& window, UINT pixelsPerInch, POINT corner) {
     TForm& form = window.form();
-    form.ScaleTo({pixelsPerInch, windows::TextHeightOf});
-    HFONT font = windows::CreateFontOf(form.Description().Font);
-    for (TButton* button : form.Description().Buttons) {
+    form.ScaleTo({static_cast<int>(pixelsPerInch), windows::TextHeightOf});
+    const TFormDescription& d = form.Description();
+    HFONT font = windows::CreateFontOf(d.Font);
+    for (TButton* button : d.Buttons) {
         if (!button->Handle())
             continue;
         const TRect& r = button->BoundsRect;
@@ -57,10 +60,33 @@ LRESULT handleDensityChange(TForm::Window& window, int pixelsPerInch, const RECT
         ::SendMessageW(button->Handle()->handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
     window.replaceFont(font);
-    ::SetWindowPos(window.handle(), nullptr, suggested.left, suggested.top,
-                   suggested.right - suggested.left, suggested.bottom - suggested.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT bounds =
+        windows::SystemFrame()({0, 0, d.ClientWidth, d.ClientHeight}, styleOf(d), pixelsPerInch);
+    ::SetWindowPos(window.handle(), nullptr, corner.x, corner.y, bounds.right - bounds.left,
+                   bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Moved to a monitor of another density (or the density changed): the window goes to the corner
+// of the rectangle Windows suggests, at the size of its new layout rather than the suggested one,
+// which the user could not enlarge if it cut a button off.
+LRESULT handleDensityChange(TForm::Window& window, UINT pixelsPerInch, const RECT& suggested) {
+    const TFormDescription& d = window.form().Description();
+    const windows::WindowLayout layout =
+        windows::LayOutWindow(*window.form().Design(), pixelsPerInch, windows::TextHeightOf,
+                              styleOf(d), windows::SystemFrame());
+    const RECT placed = windows::PlaceAfterDensityChange(suggested, layout.window);
+    layOutAgain(window, pixelsPerInch, {placed.left, placed.top});
     return 0;
+}
+
+// Asked before a move to a monitor of another density, so that Windows suggests the size the
+// window will take there, and keeps the window under the pointer while it is dragged across.
+LRESULT handleScaledSizeQuery(TForm::Window& window, UINT pixelsPerInch, SIZE& size) {
+    const TForm& form = window.form();
+    size = windows::LayOutWindow(*form.Design(), pixelsPerInch, windows::TextHeightOf,
+                                 styleOf(form.Description()), windows::SystemFrame())
+               .window;
+    return TRUE;
 }
 
 // The files of a drop from Explorer, in its order; nothing when it holds a folder, which the
@@ -87,7 +113,7 @@ void handleDroppedFiles(TForm::Window& window, HDROP drop) {
     const auto files = taken ? droppedFiles(drop) : std::nullopt;
     ::DragFinish(drop);
     if (files && !files->empty())
-        window.form().DropFiles(*files);
+        window.runHandler([&window, &files] { window.form().DropFiles(*files); });
 }
 
 LRESULT CALLBACK formWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -104,7 +130,8 @@ LRESULT CALLBACK formWindowProcedure(HWND window, UINT message, WPARAM wParam, L
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED && lParam)
             if (TButton* button = windows::ButtonOf(reinterpret_cast<HWND>(lParam))) {
-                button->Click(); // through the error display: nothing may leave this procedure
+                // Through the error display: nothing may leave this procedure.
+                form->runHandler([button] { button->Click(); });
                 return 0;
             }
         break;
@@ -120,10 +147,15 @@ LRESULT CALLBACK formWindowProcedure(HWND window, UINT message, WPARAM wParam, L
         handleDroppedFiles(*form, reinterpret_cast<HDROP>(wParam));
         return 0;
     case dropLaterMessage:
-        form->form().DropFiles(form->takeFilesToDrop());
+        form->dropWaitingFiles();
         return 0;
     case WM_DPICHANGED:
         return handleDensityChange(*form, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+    case WM_GETDPISCALEDSIZE:
+        if (form->form().Design())
+            return handleScaledSizeQuery(*form, static_cast<UINT>(wParam),
+                                         *reinterpret_cast<SIZE*>(lParam));
+        break;
     case WM_QUERYENDSESSION:
         return TRUE;
     case WM_ENDSESSION:
@@ -214,13 +246,22 @@ HWND TForm::Window::rememberedFocus() const {
     return focus_ && ::IsWindow(focus_) ? focus_ : nullptr;
 }
 
-void TForm::Window::dropLater(std::vector<std::string> files) {
-    filesToDrop_ = std::move(files);
-    ::PostMessageW(handle_, dropLaterMessage, 0, 0);
+void TForm::Window::dropLater(const std::vector<std::string>& files) {
+    filesToDrop_.insert(filesToDrop_.end(), files.begin(), files.end());
+    postDrop();
 }
 
-std::vector<std::string> TForm::Window::takeFilesToDrop() {
-    return std::exchange(filesToDrop_, {});
+void TForm::Window::postDrop() {
+    if (!dropPosted_ && handle_)
+        dropPosted_ = ::PostMessageW(handle_, dropLaterMessage, 0, 0) != FALSE;
+}
+
+void TForm::Window::dropWaitingFiles() {
+    dropPosted_ = false;
+    if (busy_ || filesToDrop_.empty())
+        return; // posted again when the handler under way ends
+    const std::vector<std::string> files = std::exchange(filesToDrop_, {});
+    runHandler([this, &files] { form_.DropFiles(files); });
 }
 
 void TForm::Window::replaceFont(HFONT font) {
@@ -245,8 +286,8 @@ void TForm::BuildWindow() {
     const std::wstring className = windows::toWide(className_);
     const DWORD style = styleOf(d);
     // The definition gives the client area; the frame comes on top of it.
-    RECT bounds{0, 0, d.ClientWidth, d.ClientHeight};
-    ::AdjustWindowRectEx(&bounds, style, FALSE, 0);
+    const RECT bounds = windows::SystemFrame()({0, 0, d.ClientWidth, d.ClientHeight}, style,
+                                               static_cast<UINT>(d.PixelsPerInch));
     const int left = d.DesignedPosition ? d.Left : CW_USEDEFAULT;
     const int top = d.DesignedPosition ? d.Top : CW_USEDEFAULT;
 
@@ -266,6 +307,14 @@ void TForm::BuildWindow() {
         windows::CreateButtonControl(*button, handle, id++, font);
     if (!d.Icon.empty())
         window->takeIcons(windows::LoadIconResource(d.Icon), nullptr);
+    // The layout was made for the screen's density as the system knew it; the monitor the window
+    // was put on may have another (a second monitor, or a scale changed since signing in).
+    if (const UINT density = windows::DensityOfWindow(handle);
+        design_ && density != static_cast<UINT>(d.PixelsPerInch)) {
+        RECT placed;
+        ::GetWindowRect(handle, &placed);
+        layOutAgain(*window, density, {placed.left, placed.top});
+    }
     // Explorer's file drop: local files only, refused while dragging by windows that do not ask.
     if (OnDropFiles)
         ::DragAcceptFiles(handle, TRUE);

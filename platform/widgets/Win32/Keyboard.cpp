@@ -22,7 +22,7 @@ bool HandleFormKeys(MSG& message) {
         // Bit 30: the key was down already, so this is its auto-repeat: one press, one click.
         const bool repeated = (message.lParam & (1L << 30)) != 0;
         if (TButton* button = ButtonOf(::GetFocus()); button && !repeated)
-            button->Click();
+            FormWindowOf(root)->runHandler([button] { button->Click(); });
         return true;
     }
     return ::IsDialogMessageW(root, &message) != FALSE;

@@ -3,12 +3,12 @@
 #include "Controls.h"
 #include "DialogFilter.h"
 #include "DialogPlacement.h"
+#include "OpenDialogRun.h"
 #include "platform/text/WideText.h"
 
-#include <array>
-#include <windows.h>
-// After windows.h, which declares what it uses.
-#include <commdlg.h>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 namespace platform {
 
@@ -28,39 +28,81 @@ UINT_PTR CALLBACK placementHook(HWND child, UINT message, WPARAM, LPARAM lParam)
 
 } // namespace
 
-bool TOpenDialog::Execute() {
-    const auto* form = dynamic_cast<const TForm*>(Owner());
-    HWND owner = windows::OwnerWindow(form);
-    const std::wstring filter = windows::DialogFilterList(windows::toWide(Filter));
-    std::array<wchar_t, MAX_PATH> file{};
-    // A kept name that does not fit is not offered; the dialog starts empty.
-    if (const std::wstring kept = windows::toWide(FileName); kept.size() < file.size())
-        kept.copy(file.data(), kept.size());
+namespace windows {
+
+OpenDialogCalls SystemOpenDialogCalls() {
+    return {[](OPENFILENAMEW& dialog) { return ::GetOpenFileNameW(&dialog); },
+            [] { return ::CommDlgExtendedError(); }};
+}
+
+std::string OpenDialogFailureText(DWORD error) {
+    switch (error) {
+    case FNERR_BUFFERTOOSMALL:
+        return "The Open dialog could not hand over the name chosen: it is too long";
+    case FNERR_INVALIDFILENAME:
+        return "The Open dialog was given a file name that is not valid";
+    case CDERR_MEMALLOCFAILURE:
+    case CDERR_MEMLOCKFAILURE:
+        return "The Open dialog could not be shown: not enough memory";
+    default:
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%04lX", static_cast<unsigned long>(error));
+        return std::string("The Open dialog could not be shown (common dialog error ") + code + ")";
+    }
+}
+
+bool RunOpenDialog(TOpenDialog& options, HWND owner, const OpenDialogCalls& calls) {
+    const std::wstring filter = DialogFilterList(toWide(options.Filter));
+    const std::wstring kept = toWide(options.FileName);
+    std::vector<wchar_t> file(OpenDialogNameCapacity, L'\0');
 
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = Filter.empty() ? nullptr : filter.c_str();
-    dialog.nFilterIndex = static_cast<DWORD>(FilterIndex);
+    dialog.lpstrFilter = options.Filter.empty() ? nullptr : filter.c_str();
+    dialog.nFilterIndex = static_cast<DWORD>(options.FilterIndex);
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
     // No OFN_FILEMUSTEXIST or OFN_PATHMUSTEXIST: any name may be confirmed; Open then fails.
     dialog.Flags = OFN_EXPLORER | OFN_ENABLEHOOK;
-    if (HideReadOnly)
+    if (options.HideReadOnly)
         dialog.Flags |= OFN_HIDEREADONLY;
-    if (EnableSizing)
+    if (options.EnableSizing)
         dialog.Flags |= OFN_ENABLESIZING;
-    if (!ShowPlacesBar)
+    if (!options.ShowPlacesBar)
         dialog.FlagsEx = OFN_EX_NOPLACESBAR;
     dialog.lpfnHook = placementHook;
     dialog.lCustData = reinterpret_cast<LPARAM>(owner);
 
-    // FALSE is a cancel and every failure alike, a name too long for the buffer included.
-    if (!::GetOpenFileNameW(&dialog))
-        return false;
-    FileName = windows::toUtf8(file.data());
-    FilterIndex = static_cast<int>(dialog.nFilterIndex);
+    // The kept name is offered whatever its length. Should the dialog refuse it as a name, it is
+    // shown once more without one rather than failing every time Open is pressed.
+    bool offerKept = !kept.empty() && kept.size() < file.size();
+    for (;;) {
+        std::fill(file.begin(), file.end(), L'\0');
+        if (offerKept)
+            kept.copy(file.data(), kept.size());
+        if (calls.show(dialog))
+            break;
+        const DWORD error = calls.extendedError();
+        if (error == 0) // the user cancelled
+            return false;
+        if (error == FNERR_INVALIDFILENAME && offerKept) {
+            offerKept = false;
+            continue;
+        }
+        throw Exception(OpenDialogFailureText(error));
+    }
+    options.FileName = toUtf8(file.data());
+    options.FilterIndex = static_cast<int>(dialog.nFilterIndex);
     return true;
+}
+
+} // namespace windows
+
+bool TOpenDialog::Execute() {
+    const auto* form = dynamic_cast<const TForm*>(Owner());
+    return windows::RunOpenDialog(*this, windows::OwnerWindow(form),
+                                  windows::SystemOpenDialogCalls());
 }
 
 } // namespace platform

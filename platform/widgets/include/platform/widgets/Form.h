@@ -42,6 +42,7 @@ struct TFormDescription {
     int Left = 0, Top = 0;
     TFormColor Color = TFormColor::BtnFace;
     TFont Font;
+    int PixelsPerInch = 96;        // the screen density the layout is for
     std::string Icon;              // resource name; empty for the application's
     std::vector<TButton*> Buttons; // in tab order
 };
@@ -71,6 +72,8 @@ public:
     // Lays the description and the buttons out again for a screen of another density, from the
     // form's design. The back end then moves its window's controls to match.
     void ScaleTo(const FormMetrics& metrics);
+    // The form as its definition designs it, before any scaling; nullptr before it is read.
+    const FormDesign* Design() const { return design_.get(); }
 
     // The toolkit's window, built when the definition has been read.
     class Window;

@@ -14,8 +14,9 @@ class TOpenDialog : public TComponent {
 public:
     explicit TOpenDialog(TComponent* Owner);
 
-    // Longest name the dialog hands back, in the system's units (bytes of the file name encoding;
-    // UTF-16 units on Windows), without the terminating zero: a longer one counts as cancelled.
+    // Longest name the Qt dialog hands back, in bytes of the file name encoding, without the
+    // terminating zero: a longer one counts as cancelled. Windows' dialog takes a name of any
+    // length Windows has, and a failure of its own is an error, never a cancel.
     static constexpr std::size_t MaxFileNameLength = 259;
 
     std::string Filter;        // "description|pattern|…"
@@ -26,7 +27,8 @@ public:
     bool ShowPlacesBar = true; // the list of places beside the folder view
 
     // Shows the dialog modally. True when the user confirmed a name, which is then in FileName
-    // with the filter entry chosen in FilterIndex; false, with both unchanged, otherwise.
+    // with the filter entry chosen in FilterIndex; false, with both unchanged, when the user
+    // cancelled. On Windows, a dialog that fails raises Exception, also with both unchanged.
     bool Execute();
 };
 
