@@ -1,29 +1,6 @@
 # The tests that only the Linux build has: the window on Qt, the layering probes, the program
 # on real displays, power cuts and the installed files.
 
-quillmark_test(large_source_test SOURCES Unit1/LargeSourceTest.cpp
-  LIBRARIES unit1_conversion TIMEOUT 600 LABELS long)
-
-# The platform libraries show their users only their public headers. Each probe is built as a
-# module of the program is: the public headers must be found, each private one must not be.
-add_library(public_headers_probe OBJECT EXCLUDE_FROM_ALL layering/PublicHeaders.cpp)
-target_link_libraries(public_headers_probe PRIVATE unit1_form platform_process)
-add_test(NAME public_headers_are_reachable
-  COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target public_headers_probe)
-set_tests_properties(public_headers_are_reachable PROPERTIES TIMEOUT 120 LABELS unit)
-foreach(private_header FileIO.h OutputFile.h SystemCalls.h FileSystems.h RecordInterruption.h FormDefinition.h
-    Scaling.h Controls.h)
-  string(REPLACE "." "_" probe private_${private_header}_probe)
-  add_library(${probe} OBJECT EXCLUDE_FROM_ALL layering/PrivateHeader.cpp)
-  target_link_libraries(${probe} PRIVATE unit1_form platform_process)
-  target_compile_definitions(${probe} PRIVATE PRIVATE_HEADER="${private_header}")
-  add_test(NAME ${private_header}_stays_private
-    COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${probe})
-  # Passes only on this one failure, so that a probe that fails for any other reason fails.
-  set_tests_properties(${private_header}_stays_private PROPERTIES TIMEOUT 120 LABELS unit
-    PASS_REGULAR_EXPRESSION "${private_header}: No such file or directory")
-endforeach()
-
 # Gives the converter's file system chosen quirks: calls it lacks, errors it reports late.
 add_library(file_system_quirks MODULE tools/quillmark-convert/FileSystemQuirks.cpp)
 target_link_libraries(file_system_quirks PRIVATE ${CMAKE_DL_LIBS} quillmark_warnings)
@@ -41,7 +18,7 @@ quillmark_test(widget_rules_test
 find_package(Qt6 REQUIRED COMPONENTS Test)
 add_library(gui_test_support STATIC support/GuiTestSupport.cpp support/GuiTestMain.cpp)
 target_include_directories(gui_test_support PUBLIC support)
-target_link_libraries(gui_test_support PUBLIC GTest::gtest platform_widgets_qt Qt6::Test
+target_link_libraries(gui_test_support PUBLIC GTest::gtest test_support platform_widgets_qt Qt6::Test
   PRIVATE quillmark_warnings)
 function(quillmark_gui_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
@@ -53,8 +30,9 @@ endfunction()
 
 quillmark_gui_test(widgets_test
   SOURCES platform/widgets/ErrorDisplayTest.cpp platform/widgets/FormDefinitionTest.cpp
-          platform/widgets/FormTest.cpp platform/widgets/OpenDialogTest.cpp)
-quillmark_gui_test(main_window_test SOURCES Unit1/MainWindowTest.cpp LIBRARIES unit1_form)
+          platform/widgets/FormTest.cpp platform/widgets/OpenDialogTest.cpp
+  LIBRARIES platform_streams)
+quillmark_gui_test(main_window_test SOURCES window/MainWindowTest.cpp LIBRARIES unit1_form)
 
 # The real program on a private X server with a window manager; leaves a screenshot behind.
 add_test(NAME window_end_to_end
@@ -113,6 +91,6 @@ set_tests_properties(debian_package PROPERTIES
 # What the window program answers on a terminal (--help, --version) with no display, and the
 # files its command line names after "--".
 add_test(NAME window_command_line
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/Project1/command_line_test.sh $<TARGET_FILE:quillmark>
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/startup/command_line_test.sh $<TARGET_FILE:quillmark>
           ${PROJECT_VERSION})
 set_tests_properties(window_command_line PROPERTIES TIMEOUT 120 LABELS e2e)

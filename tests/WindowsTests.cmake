@@ -1,8 +1,5 @@
 # The tests that only the Windows build has, run under Wine (see CMakeLists.txt).
 
-# Writes a little over 4 GiB: about 20 s.
-quillmark_test(windows_large_file_test SOURCES platform/streams/LargeFileWindowsTest.cpp
-  LIBRARIES unit1_conversion TIMEOUT 600)
 # A program that holds a file the way another Windows program would, for the sharing tests.
 add_executable(hold_file support/Windows/HoldFile.cpp)
 target_link_libraries(hold_file PRIVATE quillmark_warnings)
@@ -49,7 +46,7 @@ target_link_options(start_shown PRIVATE -municode)
 add_executable(designed_client_size e2e/DesignedClientSize.cpp)
 target_link_libraries(designed_client_size PRIVATE gdi32 quillmark_warnings)
 add_test(NAME windows_window
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/windows_window_test.sh $<TARGET_FILE:quillmark>
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/windows_window_e2e.sh $<TARGET_FILE:quillmark>
           $<TARGET_FILE:start_shown> ${CMAKE_BINARY_DIR}/wine-prefix-window
           ${CMAKE_BINARY_DIR}/artefacts ${QUILLMARK_SETUP} $<TARGET_FILE:designed_client_size>)
 set_tests_properties(windows_window PROPERTIES TIMEOUT 300 LABELS windows FIXTURES_REQUIRED wine)
@@ -89,7 +86,7 @@ set_tests_properties(converter_imports_no_window_library PROPERTIES TIMEOUT 30 L
 
 # The window program answers --help and --version where its standard output was sent.
 add_test(NAME windows_window_command_line
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/Project1/command_line_test.sh --wine
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/startup/command_line_test.sh --wine
           $<TARGET_FILE:quillmark> ${PROJECT_VERSION})
 set_tests_properties(windows_window_command_line PROPERTIES TIMEOUT 120 LABELS windows
   FIXTURES_REQUIRED wine ENVIRONMENT "WINEPREFIX=${wine_prefix}")

@@ -67,11 +67,6 @@ struct OpenedFileStatus {
 std::error_code openFileForRead(const std::string& path, FileHandle& file,
                                 OpenedFileStatus& opened);
 
-// path with its last part as the open file is itself named in its folder: on Windows its long
-// name where path gave its short (8.3) one. A name that differs only in case, and every name on
-// Unix, is kept as given.
-std::string nameAsHeld(FileHandle file, const std::string& path);
-
 void closeFile(FileHandle file) noexcept;
 
 } // namespace platform::io

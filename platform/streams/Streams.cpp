@@ -3,6 +3,8 @@
 #include "FileIO.h"
 #include "OutputFile.h"
 
+#include <stdexcept>
+
 namespace platform {
 namespace {
 
@@ -66,9 +68,11 @@ TFileStream::~TFileStream() {
         io::closeFile(handle_);
 }
 
+// Committing a file opened for reading, or one already committed, is a mistake of the caller's:
+// said at once rather than passed over.
 void TFileStream::Commit() {
     if (!output_)
-        return;
+        throw std::logic_error("Commit of a stream with no created file to commit");
     TFileStream* self = this;
     if (auto failure = CommitTogether({&self, 1}).front())
         std::rethrow_exception(failure);
@@ -171,10 +175,6 @@ std::int64_t TFileStream::Size() {
     if (const auto size = io::regularFileSize(handle_))
         return *size;
     return TStream::Size();
-}
-
-std::string TFileStream::LongFileName() const {
-    return io::nameAsHeld(handle_, fileName_);
 }
 
 TFileVersion TFileStream::Version() {

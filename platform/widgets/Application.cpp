@@ -5,6 +5,8 @@
 #include "ApplicationTexts.h"
 #include "BackEnd.h"
 #include "Controls.h"
+#include "platform/process/LibrarySearch.h"
+#include "platform/process/Limits.h"
 #include "platform/widgets/MessageBox.h"
 
 #include <algorithm>
@@ -17,6 +19,11 @@ TApplication* Application = nullptr;
 TApplication::~TApplication() {
     forms_.clear();
     Application = nullptr;
+}
+
+void PrepareProcess() {
+    process::restrictLibrarySearch();
+    process::ignoreFileSizeLimitSignal();
 }
 
 TCommandRequest CommandRequest(int argc, char** argv) {

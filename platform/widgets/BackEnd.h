@@ -20,6 +20,11 @@
 
 namespace platform {
 
+// What every back end's TApplication constructor does first, before the toolkit loads anything:
+// libraries are loaded from the system's folder alone, and an output that reaches the file-size
+// limit fails with an error box instead of the program being killed.
+void PrepareProcess();
+
 // The main form's window shows the application's icon where a desktop shows a program (taskbar,
 // task switcher) and keeps its own in its caption.
 void GiveApplicationIcon(TApplication::Toolkit& toolkit, TForm& mainForm);

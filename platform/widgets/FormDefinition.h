@@ -6,7 +6,7 @@
 //   { "class": "TForm1", "name": "Form1", "properties": { "Caption": "…", … },
 //     "components": [ { "class": "TButton", "name": "Button1", "properties": { … } }, … ] }
 
-#include "platform/streams/Exceptions.h"
+#include "platform/errors/Exceptions.h"
 
 #include <nlohmann/json.hpp>
 #include <string>

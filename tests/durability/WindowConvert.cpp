@@ -2,9 +2,9 @@
 // "Convert" is pressed, on Qt's offscreen platform, and prints "converted" once Convert has
 // returned, so that a test can cut the power at that very moment.
 
-#include "Unit1.h"
 #include "platform/streams/Streams.h"
 #include "platform/widgets/Application.h"
+#include "window/Unit1.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #include "GuiTestSupport.h"
 
+#include "TestFiles.h"
 #include "TextBreaks.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -15,15 +15,9 @@ constexpr int pollMs = 10;
 constexpr int giveUpTicks = 500; // 5 s on one dialog
 } // namespace
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(pollMs);
-    }
-    return true;
+bool processEventsUntil(const std::function<bool()>& done, int timeoutMs) {
+    return testing_support::waitUntil(done, std::chrono::milliseconds(timeoutMs),
+                                      [] { QTest::qWait(pollMs); });
 }
 
 ModalDialogs::ModalDialogs(std::vector<Action> actions)

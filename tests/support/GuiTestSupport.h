@@ -15,8 +15,8 @@ class QTimer;
 
 namespace testing_support {
 
-// Processes events until done() holds or timeoutMs passes; returns whether it held.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// waitUntil (TestFiles.h) with Qt's events processed between two looks, as a window's test must.
+bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
 // Acts on each modal dialog as soon as it is the active window: a dialog's name field and keys
 // only work once it has the focus. Use it around code that shows dialogs and waits for them:

@@ -5,6 +5,9 @@
 // have. One implementation per system (Unix/, Windows/); what only one system has is in its
 // SystemTestFiles.h.
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -41,6 +44,14 @@ private:
 std::string nativeName(std::string name);
 
 void writeFile(const std::string& path, const std::string& bytes);
+// A new file of size bytes, sparse where the system allows (so quickly made, whatever its size),
+// zero everywhere but at the pieces given, each written at its offset.
+struct FilePiece {
+    std::int64_t offset;
+    std::string bytes;
+};
+void writeSparseFile(const std::string& path, std::int64_t size,
+                     const std::vector<FilePiece>& pieces);
 void appendFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool exists(const std::string& path);
@@ -48,6 +59,13 @@ void makeFolder(const std::string& path);
 void removeFile(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> listFolder(const std::string& dir);
+
+// Looks at done until it holds, or until limit has passed; between two looks pause runs (a
+// short sleep, unless the test must keep an event loop turning). Whether done came to hold. The
+// one way the tests wait: on a condition, never for a set time.
+bool waitUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds limit = std::chrono::seconds(30),
+               const std::function<void()>& pause = {});
 
 // Whether another program could open the file now as the program opens a document: false
 // while the program holds it.

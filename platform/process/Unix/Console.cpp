@@ -31,10 +31,4 @@ void clearStatusLine() {
     std::fputs("\r\033[K", stderr);
 }
 
-std::error_code closeOutput() {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0)
-        return {errno, std::generic_category()};
-    return {};
-}
-
 } // namespace platform::console

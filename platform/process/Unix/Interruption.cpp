@@ -1,19 +1,28 @@
 #include "platform/process/Interruption.h"
 
 #include "RecordInterruption.h"
+#include "platform/process/Signals.h"
 
 #include <csignal>
 #include <initializer_list>
 
 namespace platform {
 
-void catchInterruptions() {
+namespace process {
+
+void handleSignals(std::initializer_list<int> signals, void (*handler)(int)) {
     struct sigaction action {};
-    action.sa_handler = recordInterruption;
+    action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (int signal : signals)
         ::sigaction(signal, &action, nullptr);
+}
+
+} // namespace process
+
+void catchInterruptions() {
+    process::handleSignals({SIGINT, SIGTERM, SIGHUP}, recordInterruption);
 }
 
 const char* interruptionsHelp() {

@@ -65,10 +65,4 @@ void clearStatusLine() {
     statusWidth = 0;
 }
 
-std::error_code closeOutput() {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0)
-        return {errno, std::generic_category()};
-    return {};
-}
-
 } // namespace platform::console

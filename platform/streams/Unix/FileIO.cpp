@@ -167,11 +167,6 @@ std::string fullPathName(const std::string& path) {
     return (absolute.empty() ? std::filesystem::path(path) : absolute).lexically_normal().string();
 }
 
-// Unix has one name per link, with no other spelling of it.
-std::string nameAsHeld(FileHandle, const std::string& path) {
-    return path;
-}
-
 std::string longFileName(const std::string& path) {
     return path;
 }

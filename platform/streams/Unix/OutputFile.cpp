@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "FileSystems.h"
+#include "HiddenName.h"
 #include "SystemCalls.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
-#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,7 +98,7 @@ struct OutputFile::State {
     void writeBehind();
     void startWriteBack();
     std::error_code syncData() const;
-    std::string hiddenName() const;
+    std::string hiddenName() const { return io::hiddenName(name_, NAME_MAX); }
 
     // The output's folder is opened before anything else and held to the end: every step
     // names its files relative to it, so they all happen in the folder the output was begun
@@ -223,17 +223,6 @@ std::error_code OutputFile::State::createNamedTemporary(unsigned permissions) {
             return lastError();
     }
     return std::make_error_code(std::errc::file_exists);
-}
-
-// ".<output name>.<random>": hidden in listings, and plainly what it is if ever seen.
-std::string OutputFile::State::hiddenName() const {
-    static constexpr char letters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    std::string suffix(".");
-    for (int i = 0; i < 6; ++i)
-        suffix += letters[random() % (sizeof letters - 1)];
-    return "." + name_.substr(0, NAME_MAX - 1 - suffix.size()) + suffix;
 }
 
 Transfer OutputFile::write(const void* buffer, std::int64_t count) {

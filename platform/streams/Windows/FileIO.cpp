@@ -186,10 +186,6 @@ std::string fullPathName(const std::string& path) {
     return windows::toUtf8(windows::fullPath(wide));
 }
 
-std::string nameAsHeld(FileHandle file, const std::string& path) {
-    return withLastPart(path, windows::nameOf(handleOf(file)));
-}
-
 // A search for the name alone finds the file by its long name or its short one, and gives the
 // long one; a name with wildcards would find another file, and names none.
 std::string longFileName(const std::string& path) {

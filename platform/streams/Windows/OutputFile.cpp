@@ -1,12 +1,12 @@
 #include "OutputFile.h"
 
+#include "HiddenName.h"
 #include "MarkOfTheWeb.h"
 #include "SystemErrors.h"
 #include "SystemFiles.h"
 #include "platform/text/WideText.h"
 
 #include <functional>
-#include <random>
 #include <vector>
 #include <windows.h>
 
@@ -72,7 +72,7 @@ struct OutputFile::State {
     std::error_code publishNew();
     std::error_code renameUnmarked(const std::function<bool()>& rename);
     void discardTemporary();
-    std::wstring hiddenName() const;
+    std::wstring hiddenName() const { return io::hiddenName(name_, maxNameLength); }
     // The output's path as the system's rename takes it: not \\?\C:\... but \??\C:\...
     std::wstring systemPath() const { return L"\\??\\" + path_.substr(4); }
 
@@ -201,17 +201,6 @@ std::error_code OutputFile::State::createTemporary(const TMarkSource& mark) {
             return windowsError(error);
     }
     return windowsError(ERROR_FILE_EXISTS);
-}
-
-// ".<output name>.<random>": plainly what it is if ever seen.
-std::wstring OutputFile::State::hiddenName() const {
-    static constexpr wchar_t letters[] =
-        L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    std::wstring suffix(L".");
-    for (int i = 0; i < 6; ++i)
-        suffix += letters[random() % (sizeof letters / sizeof *letters - 1)];
-    return L"." + name_.substr(0, maxNameLength - 1 - suffix.size()) + suffix;
 }
 
 std::error_code OutputFile::State::flush() const {

@@ -6,7 +6,6 @@
 #include "TerminationSignals.h"
 #include "platform/process/Console.h"
 #include "platform/process/Limits.h"
-#include "platform/streams/Files.h"
 
 #include <QFile>
 #include <QIcon>
@@ -92,6 +91,7 @@ std::string LowerCaseText(std::string_view text) {
 TApplication::TApplication(int& argc, char** argv)
     : title_(ApplicationTitleFromPath(programPath(), "/")) {
     programName = LowerCaseText(title_);
+    PrepareProcess();
     const std::vector<std::string> afterOptions = takeWordsAfterOptions(argc, argv);
     chooseDisplay(argc, argv);
     toolkitMessages = qInstallMessageHandler(endOnFatalStartError);
@@ -112,7 +112,7 @@ int TApplication::Answer(const std::string& text) {
     if (const std::error_code error = console::closeOutput()) {
         console::write(console::Channel::Error,
                        LowerCaseText(ApplicationTitleFromPath(programPath(), "/")) +
-                           ": write error: " + io::describeError(error) + "\n");
+                           ": write error: " + error.message() + "\n");
         return 1;
     }
     return 0;
@@ -129,9 +129,6 @@ void TApplication::Initialize() {
         },
         [this] { Terminate(); });
     toolkit_->installNativeEventFilter(toolkit_->blockedClose.get());
-    // An output that reaches the file-size limit then fails with an error box instead of the
-    // program being killed.
-    process::ignoreFileSizeLimitSignal();
 }
 
 void TApplication::SetDesktopEntry(const std::string& desktopFileId) {

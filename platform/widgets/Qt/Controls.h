@@ -62,6 +62,13 @@ public:
 inline QWidget* WidgetOf(const TForm& form) {
     return form.Handle();
 }
+
+// The window a dialog or box belongs to: the active window, else the form's (which may be none).
+inline QWidget* OwnerWindow(const TForm* form) {
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return form ? WidgetOf(*form) : nullptr;
+}
 inline QPushButton* WidgetOf(const TButton& button) {
     return button.Handle();
 }

@@ -1,5 +1,7 @@
 #include "DialogPlacement.h"
 
+#include "Placement.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
@@ -15,8 +17,9 @@ void PlaceOnScreen(QWidget& window, const QWidget* reference, int divisor) {
         return;
     const QRect area = screen->geometry();
     const QSize size = window.frameGeometry().size();
-    window.move(area.x() + (area.width() - size.width()) / 2,
-                area.y() + (area.height() - size.height()) / divisor);
+    const TRect placed = PlaceInArea(Bounds(area.x(), area.y(), area.width(), area.height()),
+                                     size.width(), size.height(), divisor);
+    window.move(placed.Left, placed.Top);
 }
 
 bool DialogPlacement::eventFilter(QObject* watched, QEvent* event) {

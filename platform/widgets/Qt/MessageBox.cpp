@@ -41,9 +41,7 @@ QString wrappableText(const QString& text, const QWidget& box, const QWidget* ow
 
 void ShowMessageBox(TForm* owner, const std::string& text, const std::string& caption,
                     TMessageBoxIcon icon) {
-    QWidget* ownerWindow = QApplication::activeWindow();
-    if (!ownerWindow && owner)
-        ownerWindow = WidgetOf(*owner);
+    QWidget* ownerWindow = OwnerWindow(owner);
     const QString shown = QString::fromStdString(text);
     CentredMessageBox box(icon == TMessageBoxIcon::Error ? QMessageBox::Critical
                                                          : QMessageBox::NoIcon,

@@ -49,7 +49,7 @@ void prepare(const TOpenDialog& d, QFileDialog& dialog, const std::vector<Filter
 bool TOpenDialog::Execute() {
     const auto* form = dynamic_cast<const TForm*>(Owner());
     QWidget* owner = form ? WidgetOf(*form) : nullptr;
-    QFileDialog dialog(QApplication::activeWindow() ? QApplication::activeWindow() : owner);
+    QFileDialog dialog(OwnerWindow(form));
     const std::vector<FilterEntry> entries = ParseFilter(Filter);
     prepare(*this, dialog, entries);
     DialogPlacement placement(owner, !EnableSizing);

@@ -1,5 +1,7 @@
 #include "TerminationSignals.h"
 
+#include "platform/process/Signals.h"
+
 #include <QSocketNotifier>
 #include <array>
 #include <cerrno>
@@ -15,22 +17,12 @@ namespace {
 // A signal handler may only write to a descriptor; the loop reads the other end. Both ends are
 // non-blocking, so a burst of signals never blocks the handler or the loop.
 std::array<int, 2> wakeUpPair{-1, -1};
-constexpr std::array handledSignals{SIGTERM, SIGHUP};
 
 void wakeUpLoop(int) {
     const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(wakeUpPair[0], &byte, 1);
     errno = savedErrno;
-}
-
-void setSignalHandler(void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : handledSignals)
-        ::sigaction(signal, &action, nullptr);
 }
 
 } // namespace
@@ -47,11 +39,11 @@ TerminationSignals::TerminationSignals(std::function<void()> onSignal)
         }
         onSignal_();
     });
-    setSignalHandler(wakeUpLoop);
+    process::handleSignals({SIGTERM, SIGHUP}, wakeUpLoop);
 }
 
 TerminationSignals::~TerminationSignals() {
-    setSignalHandler(SIG_DFL);
+    process::handleSignals({SIGTERM, SIGHUP}, SIG_DFL);
     notifier_.reset();
     for (int& end : wakeUpPair) {
         ::close(end);

@@ -3,7 +3,6 @@
 #include "Controls.h"
 #include "platform/process/Console.h"
 #include "platform/process/LibrarySearch.h"
-#include "platform/streams/Files.h"
 #include "platform/text/WideText.h"
 
 #include <string>
@@ -77,7 +76,7 @@ std::string LowerCaseText(std::string_view text) {
 
 TApplication::TApplication(int&, char**)
     : toolkit_(std::make_unique<Toolkit>()), title_(ApplicationTitleFromPath(programPath(), "\\")) {
-    process::restrictLibrarySearch(); // before the common controls and dialogs load anything
+    PrepareProcess(); // before the common controls and dialogs load anything
     startupFiles_ = FilesFromArguments(commandLineArguments());
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
@@ -93,7 +92,7 @@ int TApplication::Answer(const std::string& text) {
         console::write(console::Channel::Output, text);
         if (const std::error_code error = console::closeOutput()) {
             console::write(console::Channel::Error,
-                           "quillmark: write error: " + io::describeError(error) + "\n");
+                           "quillmark: write error: " + error.message() + "\n");
             return 1;
         }
         return 0;

@@ -1,12 +1,8 @@
 #include "DialogPlacement.h"
 
-namespace platform::windows {
+#include "Placement.h"
 
-POINT DialogPosition(const RECT& monitor, SIZE dialog) {
-    const LONG spareWidth = monitor.right - monitor.left - dialog.cx;
-    const LONG spareHeight = monitor.bottom - monitor.top - dialog.cy;
-    return {monitor.left + spareWidth / 2, monitor.top + spareHeight / 3};
-}
+namespace platform::windows {
 
 void PlaceDialog(HWND dialog, HWND reference) {
     MONITORINFO monitor{};
@@ -17,9 +13,10 @@ void PlaceDialog(HWND dialog, HWND reference) {
     if (!::GetMonitorInfoW(handle, &monitor) || !::GetWindowRect(dialog, &bounds))
         return;
     // The monitor's full area, taskbar included, as the design says, not its work area.
-    const POINT corner =
-        DialogPosition(monitor.rcMonitor, {bounds.right - bounds.left, bounds.bottom - bounds.top});
-    ::SetWindowPos(dialog, nullptr, corner.x, corner.y, 0, 0,
+    const RECT& area = monitor.rcMonitor;
+    const TRect placed = PlaceInArea({area.left, area.top, area.right, area.bottom},
+                                     bounds.right - bounds.left, bounds.bottom - bounds.top, 3);
+    ::SetWindowPos(dialog, nullptr, placed.Left, placed.Top, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -7,9 +7,6 @@
 
 namespace platform::windows {
 
-// The top-left corner for a dialog of the given size on a monitor of the given full area.
-POINT DialogPosition(const RECT& monitor, SIZE dialog);
-
 // Moves the dialog there, on the monitor of the reference window (the primary one without it).
 void PlaceDialog(HWND dialog, HWND reference);
 

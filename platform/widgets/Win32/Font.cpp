@@ -35,16 +35,4 @@ int TextHeightOf(const TFont& font) {
 
 } // namespace windows
 
-// The process is aware of each monitor's density (its manifest says so), so the screen reports
-// a real one rather than 96 scaled up by the system afterwards; but it is the density the system
-// had when the user signed in. The form's window, once made, is laid out again for the monitor
-// it is on when that differs (Form.cpp).
-FormMetrics FormMetrics::OfScreen() {
-    HDC screen = ::GetDC(nullptr);
-    const int pixelsPerInch = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen)
-        ::ReleaseDC(nullptr, screen);
-    return {pixelsPerInch > 0 ? pixelsPerInch : 96, windows::TextHeightOf};
-}
-
 } // namespace platform

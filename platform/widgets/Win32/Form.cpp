@@ -159,9 +159,9 @@ LRESULT CALLBACK formWindowProcedure(HWND window, UINT message, WPARAM wParam, L
     case WM_QUERYENDSESSION:
         return TRUE;
     case WM_ENDSESSION:
-        // Windows ends the process soon after this returns; it ends here, as closing would.
+        // The session ends the program as closing its window would, as on every system.
         if (wParam && form->form().IsMainForm())
-            std::exit(0);
+            Application->Terminate();
         return 0;
     case WM_DESTROY:
         if (form->form().IsMainForm())
@@ -342,6 +342,18 @@ void ShowForm(TForm& form, int showCommand) {
 
 void TForm::Show() {
     windows::ShowForm(*this, SW_SHOW);
+}
+
+// The process is aware of each monitor's density (its manifest says so), so the screen reports
+// a real one rather than 96 scaled up by the system afterwards; but it is the density the system
+// had when the user signed in. The form's window, once made, is laid out again for the monitor
+// it is on when that differs.
+FormMetrics FormMetrics::OfScreen() {
+    HDC screen = ::GetDC(nullptr);
+    const int pixelsPerInch = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen)
+        ::ReleaseDC(nullptr, screen);
+    return {pixelsPerInch > 0 ? pixelsPerInch : 96, windows::TextHeightOf};
 }
 
 } // namespace platform

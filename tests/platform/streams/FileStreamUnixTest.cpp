@@ -6,13 +6,16 @@
 #include "platform/process/Limits.h"
 #include "platform/streams/Streams.h"
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -134,27 +137,39 @@ TEST(WriteFull, AWriteThatAcceptsNothingMeansNoSpace) {
     EXPECT_EQ(transfer.error, std::errc::no_space_on_device);
 }
 
+// Whether thread is blocked in read(): what its current system call is, as Linux shows it.
+bool blockedInRead(pid_t thread) {
+    std::ifstream call("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    return (call >> number) && number == SYS_read;
+}
+
 // Reads from a pipe arrive in pieces and may be interrupted by a signal; readFull still
-// gathers every byte asked for.
+// gathers every byte asked for. The writer goes on only once the reader is blocked in read(),
+// before and after the signal, so each piece and the interruption are really met.
 TEST(ReadFull, GathersShortReadsAcrossSignals) {
-    struct sigaction quiet {};
-    quiet.sa_handler = [](int) {};
-    sigaction(SIGUSR1, &quiet, nullptr); // no SA_RESTART: a blocked read() fails with EINTR
+    static std::atomic<int> signalsCaught{0};
+    struct sigaction quiet {
+    }, previous{};
+    quiet.sa_handler = [](int) { ++signalsCaught; };
+    sigaction(SIGUSR1, &quiet, &previous); // no SA_RESTART: a blocked read() fails with EINTR
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
-    pthread_t reader = ::pthread_self();
+    const pthread_t reader = ::pthread_self();
+    const pid_t readerId = static_cast<pid_t>(::syscall(SYS_gettid));
     std::thread writer([&] {
-        using namespace std::chrono_literals;
         ASSERT_EQ(::write(pipeEnds[1], "abc", 3), 3);
-        std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(waitUntil([&] { return blockedInRead(readerId); }));
         ::pthread_kill(reader, SIGUSR1);
-        std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(waitUntil([&] { return signalsCaught == 1 && blockedInRead(readerId); }));
         ASSERT_EQ(::write(pipeEnds[1], "defg", 4), 4);
     });
     char bytes[7];
     EXPECT_EQ(io::readFull(pipeEnds[0], bytes, 7).moved, 7);
     writer.join();
     EXPECT_EQ(std::string(bytes, 7), "abcdefg");
+    EXPECT_EQ(signalsCaught, 1);
+    sigaction(SIGUSR1, &previous, nullptr);
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
 }

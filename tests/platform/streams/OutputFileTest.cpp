@@ -6,6 +6,7 @@
 #include "platform/streams/Streams.h"
 
 #include <gmock/gmock.h>
+#include <stdexcept>
 
 using namespace platform;
 using namespace testing_support;
@@ -30,6 +31,10 @@ TEST_F(OutputFileTest, ReplacesTheOldFileInOneStepAtCommit) {
 #endif
         out.Commit();
         EXPECT_EQ(readFile(path("out.rtf")), "new");
+        // Once only, and never for a file opened for reading.
+        EXPECT_THROW(out.Commit(), std::logic_error);
+        TFileStream reading(path("out.rtf"), TFileMode::fmOpenRead);
+        EXPECT_THROW(reading.Commit(), std::logic_error);
     }
     EXPECT_EQ(listFolder(dir()), std::vector<std::string>{"out.rtf"});
     EXPECT_TRUE(openableByAnotherProgram(path("out.rtf")));

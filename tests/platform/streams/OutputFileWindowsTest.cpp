@@ -1,7 +1,7 @@
-#include "SourceOperations.h"
 #include "StreamErrors.h"
 #include "SystemTestFiles.h"
 #include "platform/streams/Files.h"
+#include "platform/streams/Streams.h"
 
 #include <chrono>
 #include <cstring>
@@ -26,7 +26,7 @@ namespace {
 
 const DWORD everySharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-class WindowsOutputTest : public TempDirTest {};
+class OutputFileWindowsTest : public TempDirTest {};
 
 // Puts a reparse point with tag and data on path, as mklink /J or a file system's own filter
 // does; false where the system sets none.
@@ -67,7 +67,7 @@ std::vector<char> junctionTo(const std::string& folder) {
     return data;
 }
 
-TEST_F(WindowsOutputTest, OutputsThatCannotBeWrittenAreRefusedUntouched) {
+TEST_F(OutputFileWindowsTest, OutputsThatCannotBeWrittenAreRefusedUntouched) {
     const std::string readOnly = path("read-only.rtf");
     writeFile(readOnly, "kept");
     ASSERT_TRUE(::SetFileAttributesW(wide(readOnly).c_str(), FILE_ATTRIBUTE_READONLY));
@@ -99,7 +99,7 @@ TEST_F(WindowsOutputTest, OutputsThatCannotBeWrittenAreRefusedUntouched) {
 
 // The held old output may still be renamed by another program; a file then put at its name is
 // not replaced by one it never saw.
-TEST_F(WindowsOutputTest, AFilePutAtTheNameMeanwhileIsNotReplaced) {
+TEST_F(OutputFileWindowsTest, AFilePutAtTheNameMeanwhileIsNotReplaced) {
     const std::string output = path("memo.pwd.rtf");
     writeFile(output, "old output");
     auto stream = std::make_unique<TFileStream>(output, TFileMode::fmCreate);
@@ -160,12 +160,8 @@ std::vector<std::string> killedAt(const std::vector<std::string>& arguments,
 // lets a killed program's files go as it ends it.
 std::vector<std::string> namesLeft(const std::string& folder,
                                    const std::vector<std::string>& expected) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    std::vector<std::string> names = listFolder(folder);
-    while (names != expected && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        names = listFolder(folder);
-    }
+    std::vector<std::string> names;
+    waitUntil([&] { return (names = listFolder(folder)) == expected; }, std::chrono::seconds(5));
     return names;
 }
 
@@ -173,7 +169,7 @@ std::vector<std::string> namesLeft(const std::string& folder,
 // programs made it meanwhile: its new file is marked for deletion before the mark of the
 // document is copied to it, and stays marked until just before it takes its name, through the
 // checks that can still fail and after a rename that failed.
-TEST_F(WindowsOutputTest, AProgramKilledBeforeItsOutputIsPublishedLeavesNothing) {
+TEST_F(OutputFileWindowsTest, AProgramKilledBeforeItsOutputIsPublishedLeavesNothing) {
     struct Case {
         const char* moment;
         const char* oldOutput;
@@ -210,7 +206,7 @@ TEST_F(WindowsOutputTest, AProgramKilledBeforeItsOutputIsPublishedLeavesNothing)
     }
 }
 
-TEST_F(WindowsOutputTest, ALinkIsNeverWrittenThrough) {
+TEST_F(OutputFileWindowsTest, ALinkIsNeverWrittenThrough) {
     const std::string target = path("target.rtf");
     writeFile(target, "kept");
     const std::string link = path("link.rtf");
@@ -231,7 +227,7 @@ TEST_F(WindowsOutputTest, ALinkIsNeverWrittenThrough) {
 // Only a reparse point that makes the name lead elsewhere is a link: a junction is refused as a
 // symbolic link is, while a file that the file system keeps its own way (deduplicated, tiered,
 // compressed: a reparse point that is no name surrogate) is replaced as any other file.
-TEST_F(WindowsOutputTest, OnlyReparsePointsThatLeadElsewhereAreLinks) {
+TEST_F(OutputFileWindowsTest, OnlyReparsePointsThatLeadElsewhereAreLinks) {
     makeFolder(path("target"));
     makeFolder(path("junction.rtf"));
     if (!setReparsePoint(path("junction.rtf"), IO_REPARSE_TAG_MOUNT_POINT,
@@ -257,7 +253,7 @@ TEST_F(WindowsOutputTest, OnlyReparsePointsThatLeadElsewhereAreLinks) {
 
 // An output asked for by a name that is the short name of a file named otherwise would replace
 // that file: refused, and the file kept.
-TEST_F(WindowsOutputTest, AnotherFilesShortNameIsRefused) {
+TEST_F(OutputFileWindowsTest, AnotherFilesShortNameIsRefused) {
     const std::string other = path("report for the board.rtf");
     writeFile(other, "kept");
     const std::string shortened = shortPath(other);
@@ -272,19 +268,16 @@ TEST_F(WindowsOutputTest, AnotherFilesShortNameIsRefused) {
 // A run's output folder is held: it can be neither renamed nor removed meanwhile, so it cannot be
 // swapped for another folder or a junction to one, while outputs are made and replaced in it as
 // ever.
-TEST_F(WindowsOutputTest, TheOutputFolderIsHeldForTheRun) {
+TEST_F(OutputFileWindowsTest, TheOutputFolderIsHeldForTheRun) {
     makeFolder(path("out"));
-    writeFile(path("memo.pwd"), "{\\pwd new");
     writeFile(path("out/memo.pwd.rtf"), "old");
     platform::io::OutputFolder folder;
     ASSERT_FALSE(folder.hold(path("out")));
     for (const char* what : {"replaced", "new"}) {
         SCOPED_TRACE(what);
-        Unit1::TSourceOperations operations;
-        operations.Open(path("memo.pwd"));
-        Unit1::TConvertOptions options;
-        options.OutputFolder = path("out");
-        operations.Convert([](const std::string& text) { ADD_FAILURE() << text; }, options);
+        platform::TFileStream output(path("out/memo.pwd.rtf"), platform::TFileMode::fmCreate);
+        output.WriteBuffer("{\\rtf new", 9);
+        output.Commit();
         EXPECT_EQ(readFile(path("out/memo.pwd.rtf")), "{\\rtf new");
         removeFile(path("out/memo.pwd.rtf"));
     }
@@ -305,7 +298,7 @@ TEST_F(WindowsOutputTest, TheOutputFolderIsHeldForTheRun) {
     EXPECT_TRUE(exists(path("out")));
 }
 
-TEST_F(WindowsOutputTest, AnOutputFolderThatIsALinkIsRefused) {
+TEST_F(OutputFileWindowsTest, AnOutputFolderThatIsALinkIsRefused) {
     makeFolder(path("target"));
     makeFolder(path("junction"));
     if (!setReparsePoint(path("junction"), IO_REPARSE_TAG_MOUNT_POINT, junctionTo(path("target"))))

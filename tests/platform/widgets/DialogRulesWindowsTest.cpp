@@ -24,26 +24,3 @@ TEST(DialogFilterList, SeparatesEntriesByNulAndEndsWithAnEmptyOne) {
         EXPECT_EQ(DialogFilterList(c.filter), c.list);
     }
 }
-
-TEST(DialogPosition, CentresAcrossTheMonitorWithAThirdOfTheSpareHeightAbove) {
-    const struct {
-        RECT monitor;
-        SIZE dialog;
-        POINT corner;
-    } cases[] = {
-        {{0, 0, 1024, 768}, {424, 243}, {300, 175}},
-        {{0, 0, 1920, 1080}, {600, 480}, {660, 200}},
-        // A second monitor to the left of the primary one, and one below it.
-        {{-1280, 0, 0, 1024}, {400, 301}, {-840, 241}},
-        {{0, 1080, 1920, 2160}, {600, 480}, {660, 1280}},
-        // Larger than the monitor: it overhangs evenly at the sides, a third of it above.
-        {{0, 0, 800, 600}, {1000, 900}, {-100, -100}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.monitor.left << "," << c.monitor.top << " "
-                                        << c.dialog.cx << "x" << c.dialog.cy);
-        const POINT corner = DialogPosition(c.monitor, c.dialog);
-        EXPECT_EQ(corner.x, c.corner.x);
-        EXPECT_EQ(corner.y, c.corner.y);
-    }
-}

@@ -57,7 +57,7 @@ void chooseFilter(QWidget* dialog, int index) {
 QSet<QString> listedNames(QWidget* dialog, const QSet<QString>& expected) {
     const QListView* view = FileListOf(fileDialog(dialog));
     QSet<QString> names;
-    waitUntil(
+    processEventsUntil(
         [&] {
             names.clear();
             const QModelIndex root = view->rootIndex();

@@ -3,7 +3,7 @@
 // FNERR_BUFFERTOOSMALL, and a cancel returns FALSE with no error.
 
 #include "OpenDialogRun.h"
-#include "platform/streams/Exceptions.h"
+#include "platform/errors/Exceptions.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>

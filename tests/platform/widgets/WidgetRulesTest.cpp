@@ -3,6 +3,7 @@
 
 #include "ApplicationTexts.h"
 #include "OpenDialogFilter.h"
+#include "Placement.h"
 #include "Scaling.h"
 
 #include <climits>
@@ -160,6 +161,29 @@ TEST(CommandRequestOf, IsTheFirstHelpOrVersionBeforeDoubleDash) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
         EXPECT_EQ(CommandRequestOf(c.arguments), c.request);
+    }
+}
+
+// The Open dialog with a third of the spare height above it, a box centred, on any monitor.
+TEST(PlaceInArea, CentresAcrossTheAreaWithTheShareOfTheSpareHeightAbove) {
+    const struct {
+        TRect area;
+        int width, height, divisor;
+        TRect placed;
+    } cases[] = {
+        {{0, 0, 1024, 768}, 424, 243, 3, Bounds(300, 175, 424, 243)},
+        {{0, 0, 1920, 1080}, 600, 480, 3, Bounds(660, 200, 600, 480)},
+        {{0, 0, 1920, 1080}, 600, 480, 2, Bounds(660, 300, 600, 480)},
+        // A second monitor to the left of the primary one, and one below it.
+        {{-1280, 0, 0, 1024}, 400, 301, 3, Bounds(-840, 241, 400, 301)},
+        {{0, 1080, 1920, 2160}, 600, 480, 3, Bounds(660, 1280, 600, 480)},
+        // Larger than the monitor: it overhangs evenly at the sides, a third of it above.
+        {{0, 0, 800, 600}, 1000, 900, 3, Bounds(-100, -100, 1000, 900)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.area << " " << c.width << "x" << c.height << " /" << c.divisor);
+        EXPECT_EQ(PlaceInArea(c.area, c.width, c.height, c.divisor), c.placed);
     }
 }
 

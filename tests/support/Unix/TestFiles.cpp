@@ -46,6 +46,17 @@ void writeFile(const std::string& path, const std::string& bytes) {
     ASSERT_TRUE(out.good()) << path;
 }
 
+void writeSparseFile(const std::string& path, std::int64_t size,
+                     const std::vector<FilePiece>& pieces) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0) << path;
+    EXPECT_EQ(::ftruncate(fd, size), 0);
+    for (const auto& piece : pieces)
+        EXPECT_EQ(::pwrite(fd, piece.bytes.data(), piece.bytes.size(), piece.offset),
+                  ssize_t(piece.bytes.size()));
+    ::close(fd);
+}
+
 void appendFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::app);
     out << bytes;

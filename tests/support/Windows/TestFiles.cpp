@@ -4,6 +4,7 @@
 #include <chrono>
 #include <random>
 #include <thread>
+#include <winioctl.h>
 
 namespace testing_support {
 namespace {
@@ -112,6 +113,27 @@ void writeFileAs(const std::string& path, const std::string& bytes, DWORD access
 
 void writeFile(const std::string& path, const std::string& bytes) {
     writeFileAs(path, bytes, GENERIC_WRITE, CREATE_ALWAYS);
+}
+
+void writeSparseFile(const std::string& path, std::int64_t size,
+                     const std::vector<FilePiece>& pieces) {
+    Handle file(::CreateFileW(longPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_NE(file.value, INVALID_HANDLE_VALUE) << path << ": " << systemText(::GetLastError());
+    DWORD returned = 0;
+    ::DeviceIoControl(file.value, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    LARGE_INTEGER at{};
+    at.QuadPart = size;
+    ASSERT_TRUE(::SetFilePointerEx(file.value, at, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(::SetEndOfFile(file.value));
+    for (const auto& piece : pieces) {
+        at.QuadPart = piece.offset;
+        ASSERT_TRUE(::SetFilePointerEx(file.value, at, nullptr, FILE_BEGIN));
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(file.value, piece.bytes.data(), DWORD(piece.bytes.size()), &written,
+                                nullptr));
+        ASSERT_EQ(written, piece.bytes.size());
+    }
 }
 
 void appendFile(const std::string& path, const std::string& bytes) {
@@ -266,11 +288,9 @@ HeldByAnotherProgram::HeldByAnotherProgram(const std::string& path) {
         return;
     }
     // It says that it holds the file by making a second one.
-    for (int wait = 0; wait < 300 && !exists(ready); ++wait) {
-        if (::WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    waitUntil([&] {
+        return exists(ready) || ::WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0;
+    });
     EXPECT_TRUE(exists(ready)) << "hold_file.exe did not take " << path;
     ::DeleteFileW(wide(ready).c_str());
 }

@@ -55,15 +55,6 @@ void makeSparseDocument(const std::string& path, std::int64_t size) {
     ::close(fd);
 }
 
-bool waitFor(const std::function<bool()>& done, int seconds) {
-    for (int tick = 0; tick < seconds * 100; ++tick) {
-        if (done())
-            return true;
-        ::usleep(10000);
-    }
-    return false;
-}
-
 } // namespace
 // Text that cannot reach standard output is a failure, not lost in silence.
 TEST_F(ConvertCliUnixTest, AFullStandardOutputFails) {
@@ -179,7 +170,8 @@ TEST_F(ConvertCliUnixTest, AnInterruptedConversionKeepsTheOldOutputAndLeavesNoth
         SCOPED_TRACE(strsignal(signal));
         const pid_t converter = start({"big.pwd", "next.pwd"});
         // Under way: well into the copy, far from its end.
-        EXPECT_TRUE(waitFor([&] { return bytesWrittenBy(converter) > (64 << 20); }, 60));
+        EXPECT_TRUE(waitUntil([&] { return bytesWrittenBy(converter) > (64 << 20); },
+                              std::chrono::seconds(60)));
         ::kill(converter, signal);
         Run result = finish(converter);
         if (signal == SIGKILL) {
@@ -223,7 +215,8 @@ TEST_F(ConvertCliUnixTest, FilesBeforeAnInterruptedLargeDocumentStayConverted) {
     makeSparseDocument(path("big.pwd"), std::int64_t{4} << 30);
     writeFile(path("next.pwd"), "{\\pwd next}");
     const pid_t converter = start({"first.pwd", "second.pwd", "big.pwd", "next.pwd"});
-    EXPECT_TRUE(waitFor([&] { return bytesWrittenBy(converter) > (64 << 20); }, 60));
+    EXPECT_TRUE(waitUntil([&] { return bytesWrittenBy(converter) > (64 << 20); },
+                          std::chrono::seconds(60)));
     ::kill(converter, SIGINT);
     Run result = finish(converter);
     EXPECT_EQ(result.exitCode, 128 + SIGINT);

@@ -12,7 +12,7 @@ using testing::HasSubstr;
 
 namespace {
 
-class WindowsConvertCliTest : public TempDirTest {
+class ConvertCliWindowsTest : public TempDirTest {
 protected:
     // Runs the converter in the test's folder with arguments given as UTF-8.
     ProgramRun convert(const std::vector<std::string>& arguments) {
@@ -44,15 +44,14 @@ protected:
         EXPECT_TRUE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, creationFlags,
                                      nullptr, nullptr, &startup, &process))
             << systemText(::GetLastError());
-        for (int wait = 0; wait < 500 && listFolder(dir()).size() < 3; ++wait)
-            ::Sleep(10);
+        waitUntil([&] { return listFolder(dir()).size() >= 3; });
         EXPECT_EQ(listFolder(dir()).size(), 3u) << "the copy never got under way";
         return process;
     }
 };
 
 // Names reach it whole through the wide command line, and its messages carry them as UTF-8.
-TEST_F(WindowsConvertCliTest, NamesBeyondAscii) {
+TEST_F(ConvertCliWindowsTest, NamesBeyondAscii) {
     const std::string name = "Z\xc3\xbcrich caf\xc3\xa9 \xc3\xb1.pwd"; // Zürich café ñ.pwd
     writeFile(path(name), pwd + "\xe2\x82\xac");
     const std::string missing = "\xce\xb1\xce\xb2\xce\xb3.pwd"; // αβγ.pwd
@@ -63,7 +62,7 @@ TEST_F(WindowsConvertCliTest, NamesBeyondAscii) {
                            systemText(ERROR_FILE_NOT_FOUND) + "\r\n");
 }
 
-TEST_F(WindowsConvertCliTest, FilesHeldByAnotherProgramAreLeftAlone) {
+TEST_F(ConvertCliWindowsTest, FilesHeldByAnotherProgramAreLeftAlone) {
     writeFile(path("held.pwd"), pwd + "new");
     writeFile(path("source.pwd"), pwd + "new");
     writeFile(path("source.pwd.rtf"), "old output");
@@ -79,7 +78,7 @@ TEST_F(WindowsConvertCliTest, FilesHeldByAnotherProgramAreLeftAlone) {
 }
 
 // A document given by its short name is converted to its long name's output, which -n then finds.
-TEST_F(WindowsConvertCliTest, AShortNameGivesTheOutputOfTheLongName) {
+TEST_F(ConvertCliWindowsTest, AShortNameGivesTheOutputOfTheLongName) {
     writeFile(path("long document name.pwd"), pwd + "new");
     const std::string shortened = shortPath(path("long document name.pwd"));
     if (shortened == path("long document name.pwd"))
@@ -97,7 +96,7 @@ TEST_F(WindowsConvertCliTest, AShortNameGivesTheOutputOfTheLongName) {
 
 // Ctrl+Break ends it the careful way: the file under way is not published, the old output
 // stays, and the status says which signal it was.
-TEST_F(WindowsConvertCliTest, CtrlBreakStopsTheConversionUnderWay) {
+TEST_F(ConvertCliWindowsTest, CtrlBreakStopsTheConversionUnderWay) {
     const std::string source = path("large.pwd");
     writeLargeDocument(source);
     writeFile(source + ".rtf", "old output");
@@ -125,7 +124,7 @@ TEST_F(WindowsConvertCliTest, CtrlBreakStopsTheConversionUnderWay) {
 // Killed outright in the middle of a copy, as Task Manager or a failed system call ends a
 // program, it has no say: the system deletes the new content's file as it closes its handle, and
 // the old output stays as the only trace.
-TEST_F(WindowsConvertCliTest, AKilledConversionLeavesNothingBehind) {
+TEST_F(ConvertCliWindowsTest, AKilledConversionLeavesNothingBehind) {
     const std::string source = path("large.pwd");
     writeLargeDocument(source);
     writeFile(source + ".rtf", "old output");

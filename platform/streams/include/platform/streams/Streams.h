@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/streams/Exceptions.h"
+#include "platform/errors/Exceptions.h"
 #include "platform/streams/StreamTypes.h"
 
 #include <cstdint>
@@ -18,19 +18,12 @@ class OutputFile;
 struct Transfer;
 } // namespace io
 
-class EStreamError : public Exception {
-public:
-    using Exception::Exception;
-};
-
 // An operation on a named file failed: "Cannot <verb> file "<full path>". <reason>". The full
 // path and the reason are kept apart too, for a caller that shows the name its own way.
 class EFileStreamError : public EStreamError {
 public:
     EFileStreamError(const char* verb, const std::string& fileName, std::string reason);
     const std::string& FullPath() const { return fullPath_; }
-    const std::string& Verb() const { return verb_; }
-    const std::string& Reason() const { return reason_; }
 
     // The message with the path shown as given, for a caller that shows names its own way.
     std::string MessageShowing(const std::string& shownPath) const {
@@ -56,13 +49,6 @@ class EFCreateError : public EFileStreamError {
 public:
     EFCreateError(const std::string& fileName, std::string reason)
         : EFileStreamError("create", fileName, std::move(reason)) {}
-};
-
-// A file changed while it was held open, so what was read of it may be torn or old.
-class EFChangedError : public EFileStreamError {
-public:
-    explicit EFChangedError(const std::string& fileName)
-        : EFileStreamError("convert", fileName, "It changed after it was opened") {}
 };
 
 // The buffer calls fell short. The text stays the same whatever the cause; the cause is kept
@@ -140,7 +126,8 @@ public:
 
     // fmCreate: checks that every byte written reached the file and puts it on stable storage
     // (EWriteError), then gives the file its name, replacing the old one in one step
-    // (EFCreateError), and puts the name on stable storage (EWriteError).
+    // (EFCreateError), and puts the name on stable storage (EWriteError). Once only: a stream
+    // opened for reading, or one committed already, raises std::logic_error.
     void Commit();
 
     // Commits many fmCreate streams at once, in the order given, sharing the costly syncs.
@@ -154,9 +141,6 @@ public:
 
     // The name as it was given, not expanded.
     const std::string& FileName() const { return fileName_; }
-    // fmOpenRead: the name as given, with its last part as the held file is itself named (on
-    // Windows its long name where it was given by its short one).
-    std::string LongFileName() const;
 
 private:
     void advance(const io::Transfer& transfer);

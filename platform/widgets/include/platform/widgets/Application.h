@@ -3,7 +3,7 @@
 // The application object: it starts the toolkit, owns the forms, runs the event loop and shows
 // every error that leaves an event handler.
 
-#include "platform/streams/Exceptions.h"
+#include "platform/errors/Exceptions.h"
 #include "platform/widgets/Form.h"
 
 #include <exception>

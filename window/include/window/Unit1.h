@@ -2,7 +2,7 @@
 
 // The main window: "Open" chooses and holds a source, "Convert" turns it into RTF beside it.
 
-#include "SourceOperations.h"
+#include "conversion/SourceOperations.h"
 #include "platform/widgets/Form.h"
 #include "platform/widgets/OpenDialog.h"
 

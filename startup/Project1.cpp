@@ -1,7 +1,7 @@
 // The program: starts the application, creates the main window and runs until it is closed.
 
-#include "Unit1.h"
 #include "platform/widgets/Application.h"
+#include "window/Unit1.h"
 
 namespace {
 

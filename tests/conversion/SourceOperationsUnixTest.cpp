@@ -3,7 +3,6 @@
 #include "SourceOperationsFixture.h"
 #include "SystemTestFiles.h"
 #include "platform/process/Limits.h"
-#include "platform/streams/Exceptions.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -159,13 +158,13 @@ TEST_F(SourceOperationsTest, ASourceThatChangesWhileHeldFailsTheConversion) {
         if (copied == 61440)
             appendFile(path("memo.pwd"), "more");
     };
-    EXPECT_EQ(convertError<EFChangedError>(growing), changed);
+    EXPECT_EQ(convertError<Unit1::EFChangedError>(growing), changed);
     EXPECT_EQ(heldName(), "(none)");
     EXPECT_TRUE(openableByAnotherProgram(path("memo.pwd")));
 
     operations.Open(path("memo.pwd"));
     writeFile(path("memo.pwd"), "{\\pwd rewritten since it was opened");
-    EXPECT_EQ(convertError<EFChangedError>(), changed);
+    EXPECT_EQ(convertError<Unit1::EFChangedError>(), changed);
     EXPECT_EQ(readFile(path("memo.pwd.rtf")), "the old complete output");
     EXPECT_EQ(listFolder(dir()), (std::vector<std::string>{"memo.pwd", "memo.pwd.rtf"}));
 

@@ -1,4 +1,4 @@
-#include "ConversionRule.h"
+#include "conversion/ConversionRule.h"
 
 #include <algorithm>
 #include <memory>

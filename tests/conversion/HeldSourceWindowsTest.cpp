@@ -1,5 +1,8 @@
-#include "SourceOperations.h"
+// The held source and its conversion where only Windows says how: its names, its sharing, its
+// devices, pipes and long paths.
+
 #include "SystemTestFiles.h"
+#include "conversion/SourceOperations.h"
 #include "platform/streams/Files.h"
 
 #include <functional>
@@ -33,37 +36,9 @@ std::string raisedMessage(Action action) {
     return {};
 }
 
-class WindowsSourceTest : public TempDirTest {};
+class HeldSourceWindowsTest : public TempDirTest {};
 
-TEST_F(WindowsSourceTest, ConvertsByteForByteWhateverTheBytes) {
-    std::string everyByte;
-    for (int byte = 0; byte < 256; ++byte)
-        everyByte += static_cast<char>(byte);
-    struct Case {
-        const char* name;
-        std::string body;
-    };
-    // Line ends and Ctrl+Z are where a text-mode copy would change or stop.
-    const Case cases[] = {{"header only", ""},
-                          {"CR LF, lone LF and CR", "a\r\nb\nc\rd\r\n"},
-                          {"Ctrl+Z mid-file", "before\x1a"
-                                              "after"},
-                          {"every byte value", everyByte},
-                          {"one full pass", std::string(0xF000 - 5, 'x')},
-                          {"one pass and a byte", std::string(0xF000 - 4, 'y')}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string source = path("memo.pwd");
-        writeFile(source, signature + c.body);
-        TSourceOperations operations;
-        operations.Open(source);
-        operations.Convert(noMessage);
-        EXPECT_EQ(readFile(source + ".rtf"), "{\\rtf" + c.body);
-        EXPECT_FALSE(operations.HoldsSource());
-    }
-}
-
-TEST_F(WindowsSourceTest, NamesBeyondAsciiWork) {
+TEST_F(HeldSourceWindowsTest, NamesBeyondAsciiWork) {
     const std::string name = "Z\xc3\xbcrich caf\xc3\xa9 \xc3\xb1.pwd"; // Zürich café ñ.pwd
     writeFile(path(name), signature + "caf\xc3\xa9");
     TSourceOperations operations;
@@ -74,7 +49,7 @@ TEST_F(WindowsSourceTest, NamesBeyondAsciiWork) {
 }
 
 // While held, the source can be opened by no one, this program included, by any name.
-TEST_F(WindowsSourceTest, TheHeldSourceIsOpenToNoOne) {
+TEST_F(HeldSourceWindowsTest, TheHeldSourceIsOpenToNoOne) {
     const std::string source = path("memo.pwd");
     writeFile(source, signature + "body");
     TSourceOperations operations;
@@ -102,7 +77,7 @@ TEST_F(WindowsSourceTest, TheHeldSourceIsOpenToNoOne) {
 // The hold keeps out every other writer of the data, but not a program that only sets the
 // file's times or attributes (an open for those alone is never barred) or links it elsewhere: none
 // of these changes what is converted, so none fails the conversion.
-TEST_F(WindowsSourceTest, TimesAttributesAndLinksMayChangeWhileHeld) {
+TEST_F(HeldSourceWindowsTest, TimesAttributesAndLinksMayChangeWhileHeld) {
     auto setBasicInformation = [](const std::string& file, FILE_BASIC_INFO basic) {
         HANDLE other = ::CreateFileW(wide(file).c_str(), FILE_WRITE_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -139,7 +114,7 @@ TEST_F(WindowsSourceTest, TimesAttributesAndLinksMayChangeWhileHeld) {
     }
 }
 
-TEST_F(WindowsSourceTest, AFileHeldByAnotherProgramCannotBeOpened) {
+TEST_F(HeldSourceWindowsTest, AFileHeldByAnotherProgramCannotBeOpened) {
     const std::string source = path("memo.pwd");
     writeFile(source, signature + "body");
     HeldByAnotherProgram other(source);
@@ -150,7 +125,7 @@ TEST_F(WindowsSourceTest, AFileHeldByAnotherProgramCannotBeOpened) {
 }
 
 // Each message carries the full path, "." and ".." resolved, and Windows' own description.
-TEST_F(WindowsSourceTest, MessagesNameTheFullPathAndTheSystemsReason) {
+TEST_F(HeldSourceWindowsTest, MessagesNameTheFullPathAndTheSystemsReason) {
     ASSERT_TRUE(::CreateDirectoryW(wide(path("folder.pwd")).c_str(), nullptr));
     ASSERT_TRUE(::SetCurrentDirectoryW(wide(dir()).c_str()));
     struct Case {
@@ -177,7 +152,7 @@ TEST_F(WindowsSourceTest, MessagesNameTheFullPathAndTheSystemsReason) {
 // The output is named after the document's long name: a short one with ".rtf" added is no short
 // name of the document's, and may be another file's. A name given in other letter case is
 // the document's own name, and is kept as given.
-TEST_F(WindowsSourceTest, TheOutputTakesTheDocumentsLongName) {
+TEST_F(HeldSourceWindowsTest, TheOutputTakesTheDocumentsLongName) {
     for (const char* document : {"long document name.pwd", "Mixed Case.pwd", "memo.pwd"})
         writeFile(path(document), signature + "body");
     const std::string shortened = shortPath(path("long document name.pwd"));
@@ -203,7 +178,7 @@ TEST_F(WindowsSourceTest, TheOutputTakesTheDocumentsLongName) {
 }
 
 // A name Windows keeps for a device leads to the device in every folder: never opened.
-TEST_F(WindowsSourceTest, DeviceNamesAreNeverOpened) {
+TEST_F(HeldSourceWindowsTest, DeviceNamesAreNeverOpened) {
     for (const char* name :
          {"CON", "nul", "NUL.rtf", "COM1", "lpt1.pwd.rtf", "aux .txt", "\\\\.\\NUL", "CONOUT$"}) {
         SCOPED_TRACE(name);
@@ -220,7 +195,7 @@ TEST_F(WindowsSourceTest, DeviceNamesAreNeverOpened) {
 
 // A named pipe is a device too, by any of the names that lead to one: opening it would connect
 // to its server, which could then act as the user.
-TEST_F(WindowsSourceTest, NamedPipesAreNeverOpened) {
+TEST_F(HeldSourceWindowsTest, NamedPipesAreNeverOpened) {
     const std::wstring pipe = L"quillmark-test-" + std::to_wstring(std::random_device{}());
     HANDLE server =
         ::CreateNamedPipeW((L"\\\\.\\pipe\\" + pipe).c_str(),
@@ -251,7 +226,7 @@ TEST_F(WindowsSourceTest, NamedPipesAreNeverOpened) {
 
 // "memo.pwd:evil" names a stream of memo.pwd, hidden from every listing, not a file of its own;
 // its output would be a stream too. Refused, as the system words it, before anything is opened.
-TEST_F(WindowsSourceTest, StreamNamesAreRefusedBeforeAnythingIsOpened) {
+TEST_F(HeldSourceWindowsTest, StreamNamesAreRefusedBeforeAnythingIsOpened) {
     writeFile(path("memo.pwd"), signature + "body");
     // Where the file system keeps streams this is one; where it does not, a file of that name.
     writeFile(path("memo.pwd:evil"), signature + "hidden");
@@ -274,7 +249,7 @@ TEST_F(WindowsSourceTest, StreamNamesAreRefusedBeforeAnythingIsOpened) {
     EXPECT_THAT(listFolder(path("out")), ElementsAre());
 }
 
-TEST_F(WindowsSourceTest, PathsBeyond260CharactersWork) {
+TEST_F(HeldSourceWindowsTest, PathsBeyond260CharactersWork) {
     std::string folder = dir();
     while (folder.size() < 300) {
         folder += "\\" + std::string(40, 'd');

@@ -1,5 +1,8 @@
 #pragma once
 
+// The errors every layer raises, below all of them: the root that carries the text shown to the
+// user, the silent abort, and the root of the stream errors.
+
 #include <exception>
 #include <string>
 #include <utility>
@@ -22,6 +25,12 @@ private:
 class EAbort : public Exception {
 public:
     EAbort() : Exception("Operation aborted") {}
+};
+
+// Reading, writing, opening or creating a file failed (platform/streams raises them).
+class EStreamError : public Exception {
+public:
+    using Exception::Exception;
 };
 
 } // namespace platform

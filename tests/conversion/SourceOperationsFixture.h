@@ -3,8 +3,8 @@
 // The held source and its conversion, driven as the window drives them, with a message box
 // that keeps what it was asked to show.
 
-#include "SourceOperations.h"
 #include "TestFiles.h"
+#include "conversion/SourceOperations.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "window/Unit1.h"
 
 #include "platform/widgets/Application.h"
 #include "platform/widgets/MessageBox.h"

@@ -1,7 +1,6 @@
 // The held source and its conversion: the rules that hold on every system.
 
 #include "SourceOperationsFixture.h"
-#include "platform/streams/Exceptions.h"
 
 #include <gmock/gmock.h>
 
@@ -18,6 +17,7 @@ TEST_F(SourceOperationsTest, ConvertsByteForByteAndReleasesBothFiles) {
     } cases[] = {
         {"signature alone", ""},
         {"not RTF at all", std::string("}}{\\bogus\0\r\n\x1a", 13) + everyByte},
+        {"one full pass", std::string(61440, 'x')},
         {"two passes", std::string(61441, 'x') + "end"},
     };
     for (const auto& c : cases) {

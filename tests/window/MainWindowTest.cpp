@@ -5,7 +5,7 @@
 #include "FileDialogParts.h"
 #include "GuiTestSupport.h"
 #include "TestFiles.h"
-#include "Unit1.h"
+#include "window/Unit1.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -25,12 +25,16 @@ using Unit1::TForm1;
 
 namespace {
 
+// What the user must see for a file that is not a document, written out as the user reads it.
+const std::string notPocketWord = "This file is not \"Pocket PC Word\" format!";
+
 class MainWindowTest : public TempDirTest {
 protected:
     // Shows the window and waits until it has the keyboard.
     void show(TForm1& form) {
         form.Show();
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == WidgetOf(form); }));
+        ASSERT_TRUE(
+            processEventsUntil([&] { return QApplication::activeWindow() == WidgetOf(form); }));
     }
 
     static ModalDialogs::Action chooseFile(const std::string& name) {
@@ -158,7 +162,7 @@ TEST_F(MainWindowTest, EnterReturnAndSpacePressTheFocusedButton) {
         QTest::keyClick(WidgetOf(*form.Button2), static_cast<Qt::Key>(key),
                         key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         ASSERT_EQ(dialogs.seen().size(), 1u);
-        EXPECT_EQ(dialogs.seen()[0].text.toStdString(), Unit1::NotPocketWordMessage);
+        EXPECT_EQ(dialogs.seen()[0].text.toStdString(), notPocketWord);
     }
 }
 
@@ -188,7 +192,7 @@ TEST_F(MainWindowTest, AnUnrecognisedFileShowsTheMessageOnceAndLeavesNoFile) {
     WidgetOf(*form.Button2)->click(); // nothing is held any more: nothing to say
     ASSERT_EQ(dialogs.seen().size(), 2u);
     EXPECT_EQ(dialogs.unexpected(), 0);
-    EXPECT_EQ(dialogs.seen()[1].text.toStdString(), Unit1::NotPocketWordMessage);
+    EXPECT_EQ(dialogs.seen()[1].text.toStdString(), notPocketWord);
     EXPECT_EQ(dialogs.seen()[1].title, QString::fromStdString(Application->Title()));
     EXPECT_EQ(dialogs.seen()[1].icon, QMessageBox::NoIcon);
     EXPECT_EQ(listFolder(dir()), std::vector<std::string>{"notes.txt"});
@@ -262,7 +266,7 @@ TEST_F(MainWindowTest, ADropConvertsEachFileAsOpenThenConvertWould) {
     form.DropFiles({path("a.pwd"), path("notes.txt"), path("c.pwd")});
     ASSERT_EQ(dialogs.seen().size(), 1u);
     EXPECT_EQ(dialogs.unexpected(), 0);
-    EXPECT_EQ(dialogs.seen()[0].text.toStdString(), Unit1::NotPocketWordMessage);
+    EXPECT_EQ(dialogs.seen()[0].text.toStdString(), notPocketWord);
     EXPECT_EQ(dialogs.seen()[0].icon, QMessageBox::NoIcon);
     EXPECT_EQ(readFile(path("a.pwd.rtf")), "{\\rtf a}");
     EXPECT_EQ(readFile(path("c.pwd.rtf")), "{\\rtf c}");
@@ -340,7 +344,7 @@ TEST_F(MainWindowTest, TakesDragsOfLocalFilesAloneAndConvertsWhatIsDropped) {
     ModalDialogs dialogs({});
     QApplication::sendEvent(WidgetOf(form), &drop);
     EXPECT_TRUE(drop.isAccepted());
-    EXPECT_TRUE(waitUntil([&] { return exists(path("a.pwd.rtf")); }));
+    EXPECT_TRUE(processEventsUntil([&] { return exists(path("a.pwd.rtf")); }));
     EXPECT_EQ(readFile(path("a.pwd.rtf")), "{\\rtf a}");
     EXPECT_TRUE(dialogs.seen().empty());
 }

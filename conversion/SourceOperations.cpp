@@ -1,4 +1,4 @@
-#include "SourceOperations.h"
+#include "conversion/SourceOperations.h"
 
 #include "platform/streams/Files.h"
 
@@ -17,15 +17,16 @@ namespace {
 void RequireUnchanged(TFileStream& source) {
     char beyondTheEnd;
     if (source.Read(&beyondTheEnd, 1) != 0 || source.Version() != source.OpenedVersion())
-        throw platform::EFChangedError(source.FileName());
+        throw EFChangedError(source.FileName());
 }
 
 } // namespace
 
 std::string OutputPathFor(const std::string& source, const std::string& outputFolder) {
+    const std::string named = platform::io::longFileName(source);
     if (outputFolder.empty())
-        return source + ".rtf";
-    return platform::io::pathInFolder(outputFolder, platform::io::fileNameOf(source) + ".rtf");
+        return named + ".rtf";
+    return platform::io::pathInFolder(outputFolder, platform::io::fileNameOf(named) + ".rtf");
 }
 
 void TSourceOperations::Open(const std::string& path) {
@@ -53,7 +54,7 @@ void TSourceOperations::Convert(const TShowMessageProc& messageBox,
     // with ".rtf" added could be another file's short name. It lives only here, and is let go
     // before the source on every way out.
     auto OutputStream = std::make_unique<TFileStream>(
-        OutputPathFor(SourceStream->LongFileName(), options.OutputFolder), TFileMode::fmCreate,
+        OutputPathFor(SourceStream->FileName(), options.OutputFolder), TFileMode::fmCreate,
         platform::TCreateOptions{SourceStream->Permissions(), options.ReplaceExisting},
         platform::TMarkSource{SourceStream->FileName(), options.CopyMark});
     try {
@@ -63,7 +64,7 @@ void TSourceOperations::Convert(const TShowMessageProc& messageBox,
             options.CommitGroup->Add(std::move(OutputStream));
         else
             OutputStream->Commit();
-    } catch (const platform::EFChangedError&) {
+    } catch (const EFChangedError&) {
         // Its hold was broken: let it go, so that it can be opened again as it now is.
         OutputStream.reset();
         SourceStream.reset();

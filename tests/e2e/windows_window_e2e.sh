@@ -4,7 +4,7 @@
 # the start-up show requests and closing; then the program as its installer puts it on a system,
 # started from its Start-menu shortcut.
 #
-# Usage: windows_window_test.sh QUILLMARK.exe START_SHOWN.exe WINE-PREFIX ARTEFACT_DIR SETUP.exe
+# Usage: windows_window_e2e.sh QUILLMARK.exe START_SHOWN.exe WINE-PREFIX ARTEFACT_DIR SETUP.exe
 #                       DESIGNED_CLIENT_SIZE.exe
 #
 # Wine draws on the display its desktop process found when it started; the build's shared prefix

@@ -3,7 +3,7 @@
 // The two user actions, free of any window code: Open holds the chosen file; Convert turns the
 // held file into "<name>.rtf" and lets it go.
 
-#include "ConversionRule.h"
+#include "conversion/ConversionRule.h"
 #include "platform/streams/Streams.h"
 
 #include <functional>
@@ -11,6 +11,14 @@
 #include <string>
 
 namespace Unit1 {
+
+// The held document changed after it was opened, so what was read of it may be torn or old:
+// "Cannot convert file "<full path>". It changed after it was opened".
+class EFChangedError : public platform::EFileStreamError {
+public:
+    explicit EFChangedError(const std::string& fileName)
+        : EFileStreamError("convert", fileName, "It changed after it was opened") {}
+};
 
 inline constexpr char NotPocketWordMessage[] = "This file is not \"Pocket PC Word\" format!";
 
@@ -32,7 +40,9 @@ struct TConvertOptions {
     platform::TCopyMark CopyMark;
 };
 
-// "<source>.rtf", in outputFolder when one is given.
+// "<source>.rtf", in outputFolder when one is given; named after the source's long name where it
+// was given by its short (8.3) one. The window's Convert and the converter both name the output
+// with this.
 std::string OutputPathFor(const std::string& source, const std::string& outputFolder = {});
 
 // The held source, for one window or one converter run.

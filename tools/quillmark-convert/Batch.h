@@ -1,0 +1,71 @@
+#pragma once
+
+// quillmark-convert's work over its files: each converted as the window's Open and Convert would,
+// the outputs committed in groups that share their syncs, and each failure told on a line of its
+// own. Apart from the command line, so that it can be run in-process.
+
+#include "platform/streams/Files.h"
+#include "platform/streams/Streams.h"
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+struct BatchOptions {
+    std::string outputFolder; // -d: empty for beside each document
+    bool noClobber = false;   // -n: skip a document whose output exists
+    bool quiet = false;       // -q: no progress line, no note of skipped files
+};
+
+class Batch {
+public:
+    // report tells the user one line about a file (the caller puts the program's name before it).
+    Batch(const BatchOptions& options, std::function<void(const std::string&)> report);
+
+    // Converts file, or skips it. A converted file is done only once its group is committed.
+    void convertFile(const std::string& file);
+    // Commits the files converted since the last commit: each is done once this returns, or
+    // reported as failed.
+    void commit();
+    // After an interruption: the files converted but not yet committed are let go, as if
+    // their conversion had been stopped, and each is reported.
+    void abandon();
+    bool allConverted() const { return !failed_; }
+
+private:
+    bool convertNamed(const std::string& file, const std::string& label, const std::string& output);
+    std::string placeOf(const std::string& path);
+    bool isPending(const std::string& path);
+    void forgetPending();
+    void fail(const std::string& label, const std::exception_ptr& failure);
+    void reportFailure(const std::string& label, const std::exception_ptr& failure);
+
+    const BatchOptions options_;
+    const std::function<void(const std::string&)> report_;
+    const std::size_t groupFiles_;
+    bool failed_ = false;
+    // With -d, two documents of the same name would write the same output: the second must
+    // not silently replace what the first has just made.
+    std::map<platform::io::FileIdentity, platform::io::FileIdentity>
+        madeOutputs_; // output -> its source
+
+    // The files converted but not yet committed, in the group's order.
+    struct Pending {
+        std::string label;
+        std::string output;
+        std::optional<platform::io::FileIdentity> source; // with -d only
+    };
+    platform::TCommitGroup group_;
+    std::vector<Pending> pending_;
+    std::set<std::string> pendingOutputs_; // as placeOf gives them
+    std::map<std::string, std::optional<platform::io::FileIdentity>>
+        folderIdentities_; // by folder as named
+    std::int64_t pendingBytes_ = 0;
+    std::chrono::steady_clock::time_point groupBegun_;
+};
