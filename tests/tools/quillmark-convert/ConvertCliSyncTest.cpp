@@ -60,8 +60,10 @@ TEST_F(ConvertCliSyncTest, EachOutputIsSyncedBeforeItIsNamedWhereAWholeSyncCanno
         {"syncfs-refused,write-back-fails", true},
         {"syncfs-silent,kernel-5.4,write-back-fails", true},
         {"syncfs-silent,fuse,write-back-fails", true},
+#if QUILLMARK_HAVE_SYNC_FILE_RANGE // what sends a written range on to the disk early
         {"write-behind-fails", true, true},
         {"write-behind-fails,fuse", true},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
