@@ -1,6 +1,8 @@
 // What the page's worker calls: one document converted as the window converts it, Open then
 // Convert, with the message it would have shown kept for the page to show in the document's row.
 
+#include "ConvertEntry.h"
+
 #include "SourceOperations.h"
 
 #include <new>
@@ -22,8 +24,6 @@ std::string withCause(const std::string& message, std::error_code cause) {
 
 extern "C" {
 
-// Converts the document the page registered under name into "<name>.rtf", the output it
-// prepared beside it.
 int quillmark_convert(const char* name) {
     Message.clear();
     try {
