@@ -94,6 +94,7 @@ function element(tag, className, text) {
 function addRow(file, state) {
   const row = { job: nextJob++, file, state, output: null };
   const item = element('li', 'row');
+  item.dataset.name = file.name;
   const name = element('div', 'name', file.name + ' ');
   name.append(element('span', 'size', `(${sizeText(file.size)})`));
   row.status = element('span', 'status');
@@ -254,11 +255,25 @@ function setUpControls() {
 
 // Offline: the service worker keeps the page and the converter; it is settled (installed and
 // serving) before the page says it is ready, so nothing is fetched after that.
+// A browser also checks for a new service worker by itself after a page has loaded (Firefox
+// does so once the load event has passed): that check is waited for too, as it is queued ahead
+// of the one asked for here.
 async function settleServiceWorker() {
   if (!('serviceWorker' in navigator)) return;
   try {
-    await navigator.serviceWorker.register('sw.js');
+    const registration = await navigator.serviceWorker.register('sw.js');
+    const firstVisit = !registration.active;
     await navigator.serviceWorker.ready;
+    // On the first visit the new worker takes the page over once it is active. (A page loaded
+    // past it on purpose, by a forced reload, stays without it.)
+    if (firstVisit && !navigator.serviceWorker.controller)
+      await new Promise((taken) =>
+        navigator.serviceWorker.addEventListener('controllerchange', taken, { once: true }),
+      );
+    if (document.readyState !== 'complete')
+      await new Promise((loaded) => addEventListener('load', loaded, { once: true }));
+    // Offline it cannot check, which is no failure.
+    await registration.update().catch(() => {});
   } catch (failure) {
     console.warn('Offline use is not available here:', failure);
   }

@@ -27,7 +27,14 @@ const files = {
   },
   readSource(id, offset, into) {
     const file = this.sources.get(id);
-    const bytes = reader.readAsArrayBuffer(file.slice(offset, offset + into.length));
+    let bytes;
+    try {
+      bytes = reader.readAsArrayBuffer(file.slice(offset, offset + into.length));
+    } catch (failure) {
+      // Each browser names it its own way (Firefox: NS_ERROR_FILE_NOT_FOUND for a removed file);
+      // whatever the name, the File can no longer be read.
+      throw { name: 'NotReadableError' };
+    }
     // A File whose file on the disk was cut short since it was chosen.
     if (bytes.byteLength !== into.length) throw { name: 'NotReadableError' };
     into.set(new Uint8Array(bytes));
