@@ -279,12 +279,18 @@ async function settleServiceWorker() {
   }
 }
 
+// The controls work as soon as the converter has loaded. The page is ready, fetching nothing
+// more, once the service worker is settled too: the browser's own check for a new one takes up
+// to a few seconds after the load event.
 async function start() {
   setUpControls();
   await holdSessionLock();
-  await Promise.all([removeOldOutputs(), settleServiceWorker(), startWorker()]);
+  const offline = settleServiceWorker();
+  await Promise.all([removeOldOutputs(), startWorker()]);
   $('open').disabled = $('convert').disabled = false;
   $('state').textContent = '';
+  performance.mark('quillmark-usable');
+  await offline;
   performance.mark('quillmark-ready');
   document.documentElement.dataset.ready = 'true';
 }
