@@ -45,8 +45,9 @@ async function until(condition, what, seconds = 120) {
   }
 }
 
-async function openPage() {
+async function openPage(viewport) {
   const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
   await page.goto(site.url);
   await page.waitForSelector('html[data-ready]', { timeout: 60_000 });
   return page;
@@ -309,13 +310,16 @@ describe(`the page in ${kind}`, () => {
   test('the keyboard alone reaches the controls, and Enter converts', async () => {
     const bytes = Buffer.from('{\\pwd typed}');
     const page = await openPage();
-    await choose(page, [makeDocument('typed.pwd', bytes)]);
-    const focusOrder = [];
-    for (let i = 0; i < 2; i++) {
-      await page.keyboard.press('Tab');
-      focusOrder.push(await page.evaluate(() => document.activeElement.id));
-    }
-    assert.deepEqual(focusOrder, ['open', 'convert']);
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(), 'open');
+    // Enter on Open shows the browser's file picker, for several documents.
+    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 30_000 }), page.keyboard.press('Enter')]);
+    assert.ok(chooser.isMultiple());
+    await chooser.accept([makeDocument('typed.pwd', bytes)]);
+    await until(async () => (await rows(page)).length === 1, "the chosen document's row");
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(), 'convert');
     await page.keyboard.press('Enter');
     assert.deepEqual((await settledRows(page, 1)).map((row) => row.state), ['converted']);
     // Tab reaches the row's Download too, and Enter takes it.
@@ -331,27 +335,28 @@ describe(`the page in ${kind}`, () => {
     await page.close();
   });
 
-  test('an accessibility engine finds no violation, in light and dark', async () => {
-    const page = await openPage();
-    await drop(page, [makeDocument('a.pwd', '{\\pwd a}'), makeDocument('b.txt', 'plain')]);
-    await settledRows(page, 2);
-    for (const scheme of ['light', 'dark']) {
-      if (kind === 'chromium') await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+  test('an accessibility engine finds no violation, in light and dark, and on a phone', async () => {
+    const phone = { width: 360, height: 640, deviceScaleFactor: 2 };
+    // Firefox over BiDi cannot switch the colour scheme, nor emulate a phone beyond its size.
+    const screens =
+      kind === 'chromium'
+        ? [['light'], ['dark'], ['phone', { ...phone, isMobile: true, hasTouch: true }]]
+        : [['light'], ['phone', phone]];
+    for (const [screen, viewport] of screens) {
+      const page = await openPage(viewport);
+      await drop(page, [makeDocument('a.pwd', '{\\pwd a}'), makeDocument('b.txt', 'plain')]);
+      await settledRows(page, 2);
+      if (kind === 'chromium') await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: screen === 'light' ? 'light' : 'dark' }]);
       await page.evaluate(axeSource);
       const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
       const violations = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-      assert.deepEqual(violations, [], scheme);
+      assert.deepEqual(violations, [], screen);
       if (artefacts) {
         mkdirSync(artefacts, { recursive: true });
-        await page.screenshot({ path: join(artefacts, `web-page-${kind}-${scheme}.png`) });
+        await page.screenshot({ path: join(artefacts, `web-page-${kind}-${screen}.png`) });
       }
-      if (kind !== 'chromium') break; // Firefox over BiDi cannot switch the colour scheme
+      await page.close();
     }
-    if (artefacts && kind === 'chromium') {
-      await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 2, isMobile: true });
-      await page.screenshot({ path: join(artefacts, `web-page-${kind}-phone.png`) });
-    }
-    await page.close();
   });
 
   test('outputs stay while their page is open, and go when a later page starts', async () => {
