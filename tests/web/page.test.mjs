@@ -3,13 +3,13 @@
 // QUILLMARK_ARTEFACTS.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createHash } from 'node:crypto';
-import { createReadStream, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { serveSite } from '../../scripts/serve-site.mjs';
 import { launch } from './browsers.mjs';
+import { choose, download, drop, recordRequests, rows, settledRows, sha256, storedFiles, until } from './pageSupport.mjs';
 
 const kind = process.env.QUILLMARK_BROWSER ?? 'chromium';
 const siteFolder = process.env.QUILLMARK_SITE;
@@ -34,114 +34,12 @@ function converted(bytes) {
   return Buffer.concat([Buffer.from('{\\rtf'), bytes.subarray(5)]);
 }
 
-// Resolves once the condition holds, asking again every 50 ms.
-async function until(condition, what, seconds = 120) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const value = await condition();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((again) => setTimeout(again, 50));
-  }
-}
-
 async function openPage(viewport) {
   const page = await browser.newPage();
   if (viewport) await page.setViewport(viewport);
   await page.goto(site.url);
   await page.waitForSelector('html[data-ready]', { timeout: 60_000 });
   return page;
-}
-
-// The rows as the page shows them: name, state, message, whether it offers a download.
-function rows(page) {
-  return page.evaluate(() =>
-    [...document.querySelectorAll('.row')].map((row) => ({
-      name: row.dataset.name,
-      state: row.dataset.state,
-      message: row.querySelector('.message').textContent,
-      download: !!row.querySelector('a.download'),
-    })),
-  );
-}
-
-async function settledRows(page, count) {
-  return until(async () => {
-    const shown = await rows(page);
-    const done = shown.filter((row) => ['converted', 'message', 'error', 'cancelled'].includes(row.state));
-    return shown.length === count && done.length === count && shown;
-  }, `${count} rows to settle`, 200);
-}
-
-async function choose(page, paths) {
-  const picker = await page.$('#picker');
-  await picker.uploadFile(...paths);
-}
-
-// As a file manager's drop: a DataTransfer holding the files, dropped on the page.
-async function drop(page, paths) {
-  const input = await page.evaluateHandle(() => {
-    const made = document.createElement('input');
-    made.type = 'file';
-    made.multiple = true;
-    made.hidden = true;
-    document.body.append(made);
-    return made;
-  });
-  await input.uploadFile(...paths);
-  await page.evaluate((made) => {
-    const transfer = new DataTransfer();
-    for (const file of made.files) transfer.items.add(file);
-    made.remove();
-    const zone = document.getElementById('drop');
-    zone.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-  }, input);
-}
-
-function sha256(bytesOrPath) {
-  if (Buffer.isBuffer(bytesOrPath)) return Promise.resolve(createHash('sha256').update(bytesOrPath).digest('hex'));
-  return new Promise((done, failed) => {
-    const hash = createHash('sha256');
-    createReadStream(bytesOrPath).on('data', (chunk) => hash.update(chunk)).on('end', () => done(hash.digest('hex'))).on('error', failed);
-  });
-}
-
-// Clicks the row's Download and resolves to the path of the finished file.
-async function download(page, name, size) {
-  const saved = join(downloads, `${name}.rtf`);
-  rmSync(saved, { force: true });
-  await page.click(`.row[data-name="${name}"] a.download`);
-  return until(() => existsSync(saved) && statSync(saved).size === size && saved, `${name}.rtf downloaded`, 200);
-}
-
-// Every file in the page's private storage, by its path there.
-function storedFiles(page) {
-  return page.evaluate(async () => {
-    const names = [];
-    async function walk(folder, prefix) {
-      for await (const [name, handle] of folder.entries()) {
-        if (handle.kind === 'file') names.push(prefix + name);
-        else await walk(handle, `${prefix}${name}/`);
-      }
-    }
-    await walk(await navigator.storage.getDirectory(), '');
-    return names;
-  });
-}
-
-// Requests that leave the page: anything but blob: and data: addresses, as the browser reports
-// them, and every request the server was asked for.
-function recordRequests(page) {
-  const seen = [];
-  const listener = (request) => {
-    if (!/^(blob|data):/.test(request.url())) seen.push(request.url());
-  };
-  page.on('request', listener);
-  const fromServer = site.requests.length;
-  return () => {
-    page.off('request', listener);
-    return [...seen, ...site.requests.slice(fromServer)];
-  };
 }
 
 describe(`the page in ${kind}`, () => {
@@ -161,12 +59,12 @@ describe(`the page in ${kind}`, () => {
     const bytes = Buffer.concat([Buffer.from('{\\pwd'), Buffer.from([...Array(256).keys()]), Buffer.from('}\r\n\x1a')]);
     const file = makeDocument('memo.pwd', bytes);
     const page = await openPage();
-    const requests = recordRequests(page);
+    const requests = recordRequests(page, site);
     await choose(page, [file]);
     assert.deepEqual(await rows(page), [{ name: 'memo.pwd', state: 'opened', message: '', download: false }]);
     await page.click('#convert');
     assert.deepEqual(await settledRows(page, 1), [{ name: 'memo.pwd', state: 'converted', message: '', download: true }]);
-    const saved = await download(page, 'memo.pwd', bytes.length);
+    const saved = await download(page, downloads, 'memo.pwd', bytes.length);
     assert.ok(readFileSync(saved).equals(converted(bytes)));
     assert.deepEqual(requests(), []);
     await page.close();
@@ -177,15 +75,15 @@ describe(`the page in ${kind}`, () => {
     const third = Buffer.from('{\\pwd third, a little longer}');
     const paths = [makeDocument('first.pwd', first), makeDocument('notes.txt', '{\\rtf1 already RTF}'), makeDocument('third.pwd', third)];
     const page = await openPage();
-    const requests = recordRequests(page);
+    const requests = recordRequests(page, site);
     await drop(page, paths);
     assert.deepEqual(await settledRows(page, 3), [
       { name: 'first.pwd', state: 'converted', message: '', download: true },
       { name: 'notes.txt', state: 'message', message: notADocument, download: false },
       { name: 'third.pwd', state: 'converted', message: '', download: true },
     ]);
-    assert.ok(readFileSync(await download(page, 'first.pwd', first.length)).equals(converted(first)));
-    assert.ok(readFileSync(await download(page, 'third.pwd', third.length)).equals(converted(third)));
+    assert.ok(readFileSync(await download(page, downloads, 'first.pwd', first.length)).equals(converted(first)));
+    assert.ok(readFileSync(await download(page, downloads, 'third.pwd', third.length)).equals(converted(third)));
     assert.deepEqual(requests(), []);
     await page.close();
   });
@@ -266,7 +164,7 @@ describe(`the page in ${kind}`, () => {
       const now = await storedFiles(page);
       return !now.some((name) => name.endsWith('/cancelled.pwd.rtf')) && now.length === stored.length + 1;
     }, 'the cancelled output to be removed');
-    assert.ok(readFileSync(await download(page, 'after.pwd', after.length)).equals(converted(after)));
+    assert.ok(readFileSync(await download(page, downloads, 'after.pwd', after.length)).equals(converted(after)));
     await page.close();
   });
 
@@ -300,7 +198,7 @@ describe(`the page in ${kind}`, () => {
     const moving = progress.values.filter((value) => value > 0 && value < size);
     assert.ok(moving.length >= 2, `the bar showed ${JSON.stringify(progress.values)}`);
     assert.deepEqual((await settledRows(page, 1)).map((row) => row.state), ['converted']);
-    const saved = await download(page, 'large.pwd', size);
+    const saved = await download(page, downloads, 'large.pwd', size);
     assert.equal(await sha256(saved), expected);
     rmSync(saved);
     rmSync(file);
@@ -391,7 +289,7 @@ describe(`the page in ${kind}`, () => {
       await choose(page, [makeDocument('offline.pwd', bytes)]);
       await page.click('#convert');
       assert.deepEqual((await settledRows(page, 1)).map((row) => [row.state, row.message]), [['converted', '']]);
-      assert.ok(readFileSync(await download(page, 'offline.pwd', bytes.length)).equals(converted(bytes)));
+      assert.ok(readFileSync(await download(page, downloads, 'offline.pwd', bytes.length)).equals(converted(bytes)));
     } finally {
       site = await serveSite(siteFolder, Number(new URL(site.url).port));
     }
