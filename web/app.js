@@ -159,15 +159,17 @@ function convertNext() {
 
 function onWorkerMessage(data) {
   const row = running;
-  if (!row || data.job !== row.job) return;
+  // A failure of the worker's own (not of the conversion) has no document's id: it ends the
+  // document under way all the same.
+  if (!row || (data.type !== 'failed' && data.job !== row.job)) return;
   if (data.type === 'progress') {
     if (row.progress) row.progress.value = data.done;
     return;
   }
-  if (data.type !== 'done') return;
+  if (data.type !== 'done' && data.type !== 'failed') return;
   running = null;
   hideProgress(row);
-  setState(row, data.outcome, data.message);
+  setState(row, data.outcome ?? 'error', data.message);
   if (data.output) offerDownload(row, data.output);
   convertNext();
 }
