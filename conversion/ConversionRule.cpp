@@ -16,7 +16,9 @@ struct PageAlignedDelete {
 } // namespace
 
 bool IsPocketWordSignature(std::span<const char, 5> firstBytes) {
-    return std::ranges::equal(firstBytes, SourceSignature);
+    // std::equal, not std::ranges::equal: the browser build's library (emscripten 3.1.6) has no
+    // such ranges algorithms yet.
+    return std::equal(firstBytes.begin(), firstBytes.end(), SourceSignature.begin());
 }
 
 void WriteOutput(platform::TStream& source, platform::TStream& output,

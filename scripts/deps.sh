@@ -36,6 +36,11 @@ QUILLMARK_CHECK_PACKAGES=(git shellcheck clang-format)
 # manager, and tools to drive, inspect and photograph it.
 QUILLMARK_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev
     nsis wine wine64 fonts-wine unzip icoutils xvfb openbox xdotool wmctrl x11-utils imagemagick)
+# What the web page needs: Debian's emscripten (with its prebuilt system libraries) to build the
+# conversion for the browser, GoogleTest's sources to build its tables for node, and Debian's
+# Chromium and Firefox ESR for its tests and its screenshot. Node.js with npm runs the tests and
+# fetches puppeteer-core and axe-core from npm (tests/web/package-lock.json).
+QUILLMARK_WEB_PACKAGES=(cmake ninja-build emscripten googletest nodejs chromium firefox-esr)
 QUILLMARK_BENCH_PACKAGES=(pkgconf libxcb1-dev libxcb-damage0-dev xvfb "${QUILLMARK_FUSE_PACKAGES[@]}")
 
 ensure_packages() {
@@ -60,6 +65,19 @@ ensure_packages() {
 build_project() {
     [ -f build/build.ninja ] || cmake --preset default
     cmake --build build
+}
+
+# Configures (once) and builds the web page in build-web/, the site in build-web/site/.
+build_web() {
+    [ -f build-web/build.ninja ] || cmake --preset web
+    cmake --build --preset web
+}
+
+# The web tests' packages from npm, as the lock file has them; npm itself comes with Debian's
+# nodejs only as a package of its own.
+ensure_web_test_packages() {
+    command -v npm >/dev/null || ensure_packages npm
+    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 }
 
 # Configures (once) and builds the Windows tree in build-windows/.

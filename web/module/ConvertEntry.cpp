@@ -1,0 +1,52 @@
+// What the page's worker calls: one document converted as the window converts it, Open then
+// Convert, with the message it would have shown kept for the page to show in the document's row.
+
+#include "ConvertEntry.h"
+
+#include "conversion/SourceOperations.h"
+
+#include <new>
+#include <string>
+
+namespace {
+
+// What the page shows for the last document converted.
+std::string Message;
+
+// How a conversion ended, as the worker reads it.
+enum Outcome { Converted = 0, NotADocument = 1, Failed = 2 };
+
+std::string withCause(const std::string& message, std::error_code cause) {
+    return cause ? message + " (" + cause.message() + ")" : message;
+}
+
+} // namespace
+
+extern "C" {
+
+int quillmark_convert(const char* name) {
+    Message.clear();
+    try {
+        Unit1::TSourceOperations operations;
+        operations.Open(name);
+        bool told = false;
+        operations.Convert([&](const std::string& text) {
+            Message = text;
+            told = true;
+        });
+        return told ? NotADocument : Converted;
+    } catch (const platform::ETransferError& error) {
+        Message = withCause(error.Message(), error.Cause());
+    } catch (const platform::Exception& error) {
+        Message = error.Message();
+    } catch (const std::bad_alloc&) {
+        Message = "Out of memory";
+    }
+    return Failed;
+}
+
+const char* quillmark_message() {
+    return Message.c_str();
+}
+
+} // extern "C"
