@@ -34,8 +34,11 @@ function converted(bytes) {
   return Buffer.concat([Buffer.from('{\\rtf'), bytes.subarray(5)]);
 }
 
-async function openPage(viewport) {
+// A page of the site, once it is ready; it is closed when the test ends, however it ends.
+async function openPage(t, viewport) {
   const page = await browser.newPage();
+  t.after(() => page.close().catch(() => {}));
+  await page.bringToFront();
   if (viewport) await page.setViewport(viewport);
   await page.goto(site.url);
   await page.waitForSelector('html[data-ready]', { timeout: 60_000 });
@@ -55,10 +58,10 @@ describe(`the page in ${kind}`, () => {
     rmSync(documents, { recursive: true, force: true });
   });
 
-  test('one chosen document is downloaded byte for byte, with no request after the page is ready', async () => {
+  test('one chosen document is downloaded byte for byte, with no request after the page is ready', async (t) => {
     const bytes = Buffer.concat([Buffer.from('{\\pwd'), Buffer.from([...Array(256).keys()]), Buffer.from('}\r\n\x1a')]);
     const file = makeDocument('memo.pwd', bytes);
-    const page = await openPage();
+    const page = await openPage(t);
     const requests = recordRequests(page, site);
     await choose(page, [file]);
     assert.deepEqual(await rows(page), [{ name: 'memo.pwd', state: 'opened', message: '', download: false }]);
@@ -70,11 +73,11 @@ describe(`the page in ${kind}`, () => {
     await page.close();
   });
 
-  test('three dropped, the middle one not a document: two outputs and one message', async () => {
+  test('three dropped, the middle one not a document: two outputs and one message', async (t) => {
     const first = Buffer.from('{\\pwd first}');
     const third = Buffer.from('{\\pwd third, a little longer}');
     const paths = [makeDocument('first.pwd', first), makeDocument('notes.txt', '{\\rtf1 already RTF}'), makeDocument('third.pwd', third)];
-    const page = await openPage();
+    const page = await openPage(t);
     const requests = recordRequests(page, site);
     await drop(page, paths);
     assert.deepEqual(await settledRows(page, 3), [
@@ -88,8 +91,8 @@ describe(`the page in ${kind}`, () => {
     await page.close();
   });
 
-  test('a document under five bytes: "Stream read error", and nothing kept', async () => {
-    const page = await openPage();
+  test('a document under five bytes: "Stream read error", and nothing kept', async (t) => {
+    const page = await openPage(t);
     const stored = await storedFiles(page);
     await choose(page, [makeDocument('short.pwd', '{\\p')]);
     await page.click('#convert');
@@ -98,8 +101,8 @@ describe(`the page in ${kind}`, () => {
     await page.close();
   });
 
-  test('a document removed after it was chosen cannot be opened', async () => {
-    const page = await openPage();
+  test('a document removed after it was chosen cannot be opened', async (t) => {
+    const page = await openPage(t);
     const file = makeDocument('gone.pwd', '{\\pwd soon gone}');
     await choose(page, [file]);
     rmSync(file);
@@ -112,7 +115,7 @@ describe(`the page in ${kind}`, () => {
 
   // Chromium's quota is set for the site through the DevTools protocol; Firefox's only for the
   // whole profile, so it gets a browser of its own whose storage is small.
-  test('storage full: the write error, and nothing left in storage', long, async () => {
+  test('storage full: the write error, and nothing left in storage', long, async (t) => {
     const size = 48 * 1024 * 1024;
     const bytes = Buffer.alloc(size, 'full ');
     bytes.write('{\\pwd', 0, 'latin1');
@@ -120,7 +123,7 @@ describe(`the page in ${kind}`, () => {
     let small = null;
     let page;
     if (kind === 'chromium') {
-      page = await openPage();
+      page = await openPage(t);
       const client = await page.createCDPSession();
       await client.send('Storage.overrideQuotaForOrigin', { origin: new URL(site.url).origin, quotaSize: 8 * 1024 * 1024 });
     } else {
@@ -144,12 +147,12 @@ describe(`the page in ${kind}`, () => {
     }
   });
 
-  test('a large document can be cancelled, and the next one still converts', long, async () => {
+  test('a large document can be cancelled, and the next one still converts', long, async (t) => {
     const size = 192 * 1024 * 1024;
     const bytes = Buffer.alloc(size, 'cancel ');
     bytes.write('{\\pwd', 0, 'latin1');
     const after = Buffer.from('{\\pwd after}');
-    const page = await openPage();
+    const page = await openPage(t);
     const stored = await storedFiles(page);
     await choose(page, [makeDocument('cancelled.pwd', bytes), makeDocument('after.pwd', after)]);
     await page.click('#convert');
@@ -168,7 +171,7 @@ describe(`the page in ${kind}`, () => {
     await page.close();
   });
 
-  test('a 256 MiB document converts byte for byte, its progress bar moving', long, async () => {
+  test('a 256 MiB document converts byte for byte, its progress bar moving', long, async (t) => {
     const size = 256 * 1024 * 1024;
     const bytes = Buffer.allocUnsafe(size);
     // Each MiB differs, so that a slice out of place shows.
@@ -176,7 +179,7 @@ describe(`the page in ${kind}`, () => {
     bytes.write('{\\pwd', 0, 'latin1');
     const file = makeDocument('large.pwd', bytes);
     const expected = await sha256(converted(bytes));
-    const page = await openPage();
+    const page = await openPage(t);
     await choose(page, [file]);
     // Sampled in the page as the conversion runs, until the row is settled.
     const sampling = page.evaluate(
@@ -205,9 +208,9 @@ describe(`the page in ${kind}`, () => {
     await page.close();
   });
 
-  test('the keyboard alone reaches the controls, and Enter converts', async () => {
+  test('the keyboard alone reaches the controls, and Enter converts', async (t) => {
     const bytes = Buffer.from('{\\pwd typed}');
-    const page = await openPage();
+    const page = await openPage(t);
     const focused = () => page.evaluate(() => document.activeElement.id);
     await page.keyboard.press('Tab');
     assert.equal(await focused(), 'open');
@@ -233,7 +236,7 @@ describe(`the page in ${kind}`, () => {
     await page.close();
   });
 
-  test('an accessibility engine finds no violation, in light and dark, and on a phone', async () => {
+  test('an accessibility engine finds no violation, in light and dark, and on a phone', async (t) => {
     const phone = { width: 360, height: 640, deviceScaleFactor: 2 };
     // Firefox over BiDi cannot switch the colour scheme, nor emulate a phone beyond its size.
     const screens =
@@ -241,7 +244,7 @@ describe(`the page in ${kind}`, () => {
         ? [['light'], ['dark'], ['phone', { ...phone, isMobile: true, hasTouch: true }]]
         : [['light'], ['phone', phone]];
     for (const [screen, viewport] of screens) {
-      const page = await openPage(viewport);
+      const page = await openPage(t, viewport);
       await drop(page, [makeDocument('a.pwd', '{\\pwd a}'), makeDocument('b.txt', 'plain')]);
       await settledRows(page, 2);
       if (kind === 'chromium') await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: screen === 'light' ? 'light' : 'dark' }]);
@@ -257,28 +260,28 @@ describe(`the page in ${kind}`, () => {
     }
   });
 
-  test('outputs stay while their page is open, and go when a later page starts', async () => {
-    const first = await openPage();
+  test('outputs stay while their page is open, and go when a later page starts', async (t) => {
+    const first = await openPage(t);
     await drop(first, [makeDocument('kept.pwd', '{\\pwd kept}')]);
     await settledRows(first, 1);
     const held = await storedFiles(first);
     assert.equal(held.filter((name) => name.endsWith('/kept.pwd.rtf')).length, 1, held.join(', '));
-    const second = await openPage();
+    const second = await openPage(t);
     assert.deepEqual(await storedFiles(second), held);
     await first.close();
     await second.close();
     // A closed page's lock is let go a moment after it is closed (in Firefox): a page started
     // before that keeps its outputs, one started after removes them.
     await until(async () => {
-      const third = await openPage();
+      const third = await openPage(t);
       const stored = await storedFiles(third);
       await third.close();
       return !stored.some((name) => name.endsWith('/kept.pwd.rtf'));
     }, 'a later page to remove the closed pages\' outputs');
   });
 
-  test('the server stopped, the page reloaded: it still converts', async () => {
-    const page = await openPage();
+  test('the server stopped, the page reloaded: it still converts', async (t) => {
+    const page = await openPage(t);
     // Installed and serving: the page says it is ready only then.
     assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null || navigator.serviceWorker.ready.then(() => true)));
     await site.close();

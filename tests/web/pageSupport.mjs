@@ -77,17 +77,23 @@ export async function download(page, downloads, name, size) {
 }
 
 // Every file in the page's private storage, by its path there.
+// A folder that the page removes meanwhile (a cancelled document's) makes the walk start again.
 export function storedFiles(page) {
   return page.evaluate(async () => {
-    const names = [];
-    async function walk(folder, prefix) {
+    async function walk(folder, prefix, names) {
       for await (const [name, handle] of folder.entries()) {
         if (handle.kind === 'file') names.push(prefix + name);
-        else await walk(handle, `${prefix}${name}/`);
+        else await walk(handle, `${prefix}${name}/`, names);
+      }
+      return names;
+    }
+    for (;;) {
+      try {
+        return await walk(await navigator.storage.getDirectory(), '', []);
+      } catch (failure) {
+        if (failure.name !== 'NotFoundError') throw failure;
       }
     }
-    await walk(await navigator.storage.getDirectory(), '');
-    return names;
   });
 }
 
