@@ -64,15 +64,27 @@ expect_values() {
     diff -u "$work/expected-values" "$work/values" || fail "$2: $1 holds other values than these"
 }
 
+# The copy of itself in the temporary folder that Uninstall.exe starts and leaves to do the work:
+# NSIS's own, Au_.exe, or the one it starts when run in place.
+uninstaller_copy_runs() {
+    local process
+    for process in /proc/[0-9]*; do
+        tr '\0' ' ' 2>/dev/null <"$process/cmdline" | grep -Eq 'Au_\.exe|\.tmp\\Uninstall\.exe' &&
+            return 0
+    done
+    return 1
+}
+uninstaller_copy_ended() { ! uninstaller_copy_runs; }
 # Runs the uninstaller as Apps & features does. It copies itself to the temp folder, starts the
-# copy and returns at once; the copy removes the files, the shortcut and, last, the uninstall
-# entry, which is what this waits for.
+# copy and returns at once; the copy removes the files, the shortcut and the uninstall entry, and
+# this waits for the entry to go and then for the copy itself to end, so that nothing it still
+# does meets the next step.
 uninstall() {
     "$wine_run" "$folder_windows\\Uninstall.exe" /S >"$work/uninstall.log" 2>&1 ||
         fail "Uninstall.exe /S failed: $(cat "$work/uninstall.log")"
     local deadline=$((SECONDS + 60))
-    while has_uninstall_entry; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "the uninstall entry is still there after 60 s"
+    while has_uninstall_entry || uninstaller_copy_runs; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "the uninstaller is still at work after 60 s"
         sleep 0.2
     done
 }
@@ -294,17 +306,6 @@ installation_state() {
         values "$added" | sed "s|^|$added |"
     done
 }
-# The copy of itself in the temporary folder that Uninstall.exe starts and leaves to do the work:
-# NSIS's own, Au_.exe, or the one it starts when run in place.
-uninstaller_copy_runs() {
-    local process
-    for process in /proc/[0-9]*; do
-        tr '\0' ' ' 2>/dev/null <"$process/cmdline" | grep -Eq 'Au_\.exe|\.tmp\\Uninstall\.exe' &&
-            return 0
-    done
-    return 1
-}
-uninstaller_copy_ended() { ! uninstaller_copy_runs; }
 # What is left for Windows to do at the next restart, as wineboot -r would do it.
 pending_at_restart() {
     { "$wine_run" reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' \
