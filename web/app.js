@@ -272,6 +272,8 @@ async function settleServiceWorker() {
       await new Promise((taken) =>
         navigator.serviceWorker.addEventListener('controllerchange', taken, { once: true }),
       );
+    // A page the worker served is checked after its load (Firefox); the first is not.
+    if (firstVisit) return;
     if (document.readyState !== 'complete')
       await new Promise((loaded) => addEventListener('load', loaded, { once: true }));
     // Offline it cannot check, which is no failure.

@@ -215,7 +215,13 @@ describe(`the page in ${kind}`, () => {
     await page.keyboard.press('Tab');
     assert.equal(await focused(), 'open');
     // Enter on Open shows the browser's file picker, for several documents.
-    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 30_000 }), page.keyboard.press('Enter')]);
+    const choosing = page.waitForFileChooser({ timeout: 30_000 });
+    // The browser is asked to catch the picker apart from the key, and may take the key first
+    // (the picker then opens for real and headless Chromium cancels it): a round trip to the
+    // page after the request makes sure it has taken effect.
+    await page.evaluate(() => true);
+    await page.keyboard.press('Enter');
+    const chooser = await choosing;
     assert.ok(chooser.isMultiple());
     await chooser.accept([makeDocument('typed.pwd', bytes)]);
     await until(async () => (await rows(page)).length === 1, "the chosen document's row");
