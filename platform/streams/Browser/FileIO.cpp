@@ -167,17 +167,4 @@ std::string fullPathName(const std::string& path) {
     return path;
 }
 
-std::string longFileName(const std::string& path) {
-    return path;
-}
-
-std::string fileNameOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string pathInFolder(const std::string& folder, const std::string& name) {
-    return folder + (folder.ends_with('/') ? "" : "/") + name;
-}
-
 } // namespace platform::io

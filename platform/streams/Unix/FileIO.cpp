@@ -167,19 +167,6 @@ std::string fullPathName(const std::string& path) {
     return (absolute.empty() ? std::filesystem::path(path) : absolute).lexically_normal().string();
 }
 
-std::string longFileName(const std::string& path) {
-    return path;
-}
-
-std::string fileNameOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string pathInFolder(const std::string& folder, const std::string& name) {
-    return folder + (folder.ends_with('/') ? "" : "/") + name;
-}
-
 void closeFile(FileHandle file) noexcept {
     if (file >= 0)
         ::close(descriptor(file));
