@@ -10,8 +10,6 @@
 #include <cstring>
 #include <emscripten.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace testing_support {
 namespace {
@@ -42,29 +40,6 @@ void TempDirTest::TearDown() {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
     clearFaults();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.good()) << path;
-}
-
-void appendFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out << bytes;
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string nativeName(std::string name) {
-    return name;
 }
 
 void makeFolder(const std::string& path) {

@@ -7,9 +7,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <grp.h>
-#include <sstream>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -40,12 +38,6 @@ void TempDirTest::TearDown() {
     std::filesystem::remove_all(dir_, ignored);
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.good()) << path;
-}
-
 void writeSparseFile(const std::string& path, std::int64_t size,
                      const std::vector<FilePiece>& pieces) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -55,23 +47,6 @@ void writeSparseFile(const std::string& path, std::int64_t size,
         EXPECT_EQ(::pwrite(fd, piece.bytes.data(), piece.bytes.size(), piece.offset),
                   ssize_t(piece.bytes.size()));
     ::close(fd);
-}
-
-void appendFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out << bytes;
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string nativeName(std::string name) {
-    return name;
 }
 
 void makeFolder(const std::string& path) {
