@@ -1,14 +1,20 @@
-# Assembles the static site: the page, its worker, the converter's module, the icon, the web app
-# manifest and the service worker, whose cache is named after the project's version and what the
-# site holds, so that any change to the site makes browsers take the new one.
-# cmake -DWEB=<web/> -DICONS=<resources/icons> -DMODULE=<folder of quillmark.js> -DSITE=<out>
-#       -DVERSION=<x.y.z> -P MakeSite.cmake
+# Assembles the static site: the page, its worker, the streams' files for them, the converter's
+# module, the icon, the web app manifest and the service worker, whose cache is named after the
+# project's version and what the site holds, so that any change to the site makes browsers take
+# the new one.
+# cmake -DWEB=<web/> -DBROWSER_FILES=<platform/streams/Browser> -DICONS=<resources/icons>
+#       -DMODULE=<folder of quillmark.js> -DSITE=<out> -DVERSION=<x.y.z> -P MakeSite.cmake
 file(REMOVE_RECURSE ${SITE})
 file(MAKE_DIRECTORY ${SITE})
-set(copied index.html app.js worker.js style.css)
-foreach(name IN LISTS copied)
+set(pages index.html app.js worker.js style.css)
+foreach(name IN LISTS pages)
   file(COPY_FILE ${WEB}/${name} ${SITE}/${name})
 endforeach()
+set(browser_files WorkerFiles.js OutputStorage.js)
+foreach(name IN LISTS browser_files)
+  file(COPY_FILE ${BROWSER_FILES}/${name} ${SITE}/${name})
+endforeach()
+set(copied ${pages} ${browser_files})
 file(COPY_FILE ${MODULE}/quillmark.js ${SITE}/quillmark.js)
 file(COPY_FILE ${MODULE}/quillmark.wasm ${SITE}/quillmark.wasm)
 file(COPY_FILE ${ICONS}/quillmark.svg ${SITE}/icon.svg)

@@ -3,6 +3,8 @@
 // The conversion runs in worker.js, so the page stays responsive and a large document can be
 // cancelled.
 
+import { holdSession, openSessionFolder, removeEndedSessions, removeJob } from './OutputStorage.js';
+
 const $ = (id) => document.getElementById(id);
 // A document at least this large shows its progress and can be cancelled.
 const largeDocument = 4 * 1024 * 1024;
@@ -13,46 +15,6 @@ let nextJob = 1;
 let worker = null;
 let workerReady = null;
 let running = null; // the row being converted
-
-// Outputs live in the page's private storage, in a folder of this page's own, which a lock
-// marks as in use for as long as the page is open: a download may read an output at any time.
-// The folders of pages that are gone (their locks free) are removed when a page starts.
-function holdSessionLock() {
-  return new Promise((held) => {
-    navigator.locks.request(`quillmark-outputs-${session}`, () => {
-      held();
-      return new Promise(() => {});
-    });
-  });
-}
-
-async function removeOldOutputs() {
-  const root = await navigator.storage.getDirectory();
-  const outputs = await root.getDirectoryHandle('outputs', { create: true });
-  for await (const name of outputs.keys()) {
-    if (name === session) continue;
-    await navigator.locks.request(`quillmark-outputs-${name}`, { ifAvailable: true }, async (lock) => {
-      if (lock) await outputs.removeEntry(name, { recursive: true }).catch(() => {});
-    });
-  }
-}
-
-// Removes what a cancelled conversion left; its worker's hold on the file ends shortly after
-// the worker is stopped.
-async function removeJobFolder(job) {
-  const root = await navigator.storage.getDirectory();
-  const outputs = await root.getDirectoryHandle('outputs');
-  const folder = await outputs.getDirectoryHandle(session);
-  for (let attempt = 0; attempt < 50; attempt++) {
-    try {
-      await folder.removeEntry(String(job), { recursive: true });
-      return;
-    } catch (failure) {
-      if (failure.name === 'NotFoundError') return;
-      await new Promise((retry) => setTimeout(retry, 100));
-    }
-  }
-}
 
 function startWorker() {
   worker = new Worker('worker.js', { type: 'module' });
@@ -182,7 +144,8 @@ function cancel(row) {
   running = null;
   hideProgress(row);
   setState(row, 'cancelled');
-  removeJobFolder(row.job);
+  // What it left, once the stopped worker's hold on it has ended (within 5 s).
+  openSessionFolder(session).then((folder) => removeJob(folder, row.job, 50));
   startWorker().then(convertNext, showStartFailure);
 }
 
@@ -288,9 +251,9 @@ async function settleServiceWorker() {
 // to a few seconds after the load event.
 async function start() {
   setUpControls();
-  await holdSessionLock();
+  await holdSession(session);
   const offline = settleServiceWorker();
-  await Promise.all([removeOldOutputs(), startWorker()]);
+  await Promise.all([removeEndedSessions(session), startWorker()]);
   $('open').disabled = $('convert').disabled = false;
   $('state').textContent = '';
   performance.mark('quillmark-usable');

@@ -1,16 +1,34 @@
-// The table of files that the streams' browser back end reaches (see
-// platform/streams/Browser/BrowserFiles.h), made of files on the disk for the tests run under
+// The table of files that the streams' browser back end reaches (declared in
+// platform/streams/Browser/FileTable.d.ts), made of files on the disk for the tests run under
 // node: the page's worker fills the same table with the chosen File and an output in the
-// page's private storage. As there, an output is written aside and takes its name when it is
-// published, and one that is not is removed. The tests can make the next reads or writes fail
-// as a browser's do (faults).
-Module['quillmarkFiles'] = (function () {
+// page's private storage (WorkerFiles.js). As there, an output is written aside and takes its
+// name when it is published, and one that is not is removed. The tests can make the next reads
+// or writes fail as a browser's do (faults).
+
+/**
+ * @typedef {import('../../platform/streams/Browser/FileTable').FileTable & {
+ *   faults: {unreadable: string | null, roomLeft: number},
+ *   holds(name: string): boolean,
+ * }} NodeFileTable
+ */
+
+Module['quillmarkFiles'] = (/** @returns {NodeFileTable} */ function () {
   var fs = require('fs');
   var path = require('path');
-  var open = new Map();
+  /** @type {Map<number, {fd: number, name: string}>} */
+  var sources = new Map();
+  /** @type {Map<number, {fd: number, name: string, aside: string, published: boolean}>} */
+  var outputs = new Map();
   var nextId = 1;
+  /** @param {string} name */
   var failure = function (name) {
     return { name: name };
+  };
+  /** @template T @param {Map<number, T>} table @param {number} id @returns {T} */
+  var entry = function (table, id) {
+    var found = table.get(id);
+    if (!found) throw failure('UnknownId');
+    return found;
   };
   return {
     // Set by the tests: a document whose reads fail as a File changed on the disk fails, and
@@ -25,11 +43,11 @@ Module['quillmarkFiles'] = (function () {
         throw failure('EISDIR');
       }
       var id = nextId++;
-      open.set(id, { fd: fd, name: name });
+      sources.set(id, { fd: fd, name: name });
       return { id: id, size: status.size, lastModified: Math.floor(status.mtimeMs) };
     },
     readSource: function (id, offset, into) {
-      var source = open.get(id);
+      var source = entry(sources, id);
       if (this.faults.unreadable === source.name) throw failure('NotReadableError');
       var done = 0;
       while (done < into.length) {
@@ -39,43 +57,43 @@ Module['quillmarkFiles'] = (function () {
       }
     },
     closeSource: function (id) {
-      fs.closeSync(open.get(id).fd);
-      open.delete(id);
+      fs.closeSync(entry(sources, id).fd);
+      sources.delete(id);
     },
     createOutput: function (name, replaceExisting) {
       if (!replaceExisting && fs.existsSync(name)) throw failure('EEXIST');
       var aside = path.join(path.dirname(name), '.' + path.basename(name) + '.' + nextId);
       var id = nextId++;
-      open.set(id, { fd: fs.openSync(aside, 'wx'), name: name, aside: aside, published: false });
+      outputs.set(id, { fd: fs.openSync(aside, 'wx'), name: name, aside: aside, published: false });
       return id;
     },
     writeOutput: function (id, offset, bytes) {
       var room = Math.max(0, Math.min(bytes.length, this.faults.roomLeft));
       if (room === 0 && bytes.length > 0) throw failure('QuotaExceededError');
       this.faults.roomLeft -= room;
-      return fs.writeSync(open.get(id).fd, bytes, 0, room, offset);
+      return fs.writeSync(entry(outputs, id).fd, bytes, 0, room, offset);
     },
     flushOutput: function (id) {
-      fs.fsyncSync(open.get(id).fd);
+      fs.fsyncSync(entry(outputs, id).fd);
     },
     publishOutput: function (id) {
-      var output = open.get(id);
+      var output = entry(outputs, id);
       fs.renameSync(output.aside, output.name);
       output.published = true;
     },
     discardOutput: function (id) {
-      fs.ftruncateSync(open.get(id).fd, 0);
+      fs.ftruncateSync(entry(outputs, id).fd, 0);
     },
     closeOutput: function (id) {
-      var output = open.get(id);
+      var output = entry(outputs, id);
       fs.closeSync(output.fd);
       if (!output.published) fs.rmSync(output.aside, { force: true });
-      open.delete(id);
+      outputs.delete(id);
     },
 
     // Whether the table holds name open as a document.
     holds: function (name) {
-      for (var entry of open.values()) if (entry.name === name && !('aside' in entry)) return true;
+      for (var source of sources.values()) if (source.name === name) return true;
       return false;
     },
   };

@@ -1,11 +1,12 @@
 #pragma once
 
-// The browser's files as the streams reach them, private to the browser back end. The page's
-// worker keeps a table of the files that a conversion may use (Module.quillmarkFiles): the
-// document the user chose or dropped, read with FileReaderSync, and the output prepared for it
-// in the page's private storage (OPFS), written through a FileSystemSyncAccessHandle obtained
-// before the conversion began. Each call here is one synchronous call into that table; a
-// browser exception never crosses into the wasm code, it comes back as an error code.
+// The browser's files as the streams reach them, private to the browser back end: each call here
+// is one synchronous call into the table of files that the wasm module is given
+// (Module.quillmarkFiles, declared in FileTable.d.ts), through BrowserFiles.js. The page's worker
+// fills that table (WorkerFiles.js) with the document the user chose or dropped, read with
+// FileReaderSync, and the output prepared for it in the page's private storage (OPFS), written
+// through a sync access handle obtained before the conversion began. A browser exception never
+// crosses into the wasm code: it comes back as an error code.
 
 #include <cstdint>
 #include <string>

@@ -1,11 +1,13 @@
-// The browser back end's calls into the page's table of files, Module.quillmarkFiles (see
-// BrowserFiles.h): the worker fills it with the chosen document and the output prepared for it,
+// The browser back end's calls into the table of files, Module.quillmarkFiles (FileTable.d.ts):
+// the worker fills it with the chosen document and the output prepared for it,
 // the tests under node with files on the disk. Every call catches what the table throws and
 // returns it as a negative code, since a JS exception would pass straight through the wasm
 // frames above it and skip their clean-up.
 mergeInto(LibraryManager.library, {
   // The codes BrowserFiles.cpp turns into error codes, by the browser's or node's name of a failure.
-  $quillmarkErrorCode: function (e) {
+  /** @param {unknown} failure @returns {number} */
+  $quillmarkErrorCode: function (failure) {
+    var e = /** @type {{name?: string, code?: string} | null} */ (failure);
     var name = e && e.name !== 'Error' ? e.name : e && e.code;
     switch (name) {
       case 'NotReadableError': // a chosen file changed or removed after it was chosen
@@ -28,6 +30,7 @@ mergeInto(LibraryManager.library, {
   },
 
   quillmark_open_source__deps: ['$quillmarkErrorCode'],
+  /** @param {number} name @param {number} facts */
   quillmark_open_source: function (name, facts) {
     try {
       var source = Module['quillmarkFiles'].openSource(UTF8ToString(name));
@@ -40,6 +43,7 @@ mergeInto(LibraryManager.library, {
   },
 
   quillmark_read_source__deps: ['$quillmarkErrorCode'],
+  /** @param {number} id @param {number} offset @param {number} buffer @param {number} count */
   quillmark_read_source: function (id, offset, buffer, count) {
     try {
       Module['quillmarkFiles'].readSource(id, offset, HEAPU8.subarray(buffer, buffer + count));
@@ -49,6 +53,7 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  /** @param {number} id */
   quillmark_close_source: function (id) {
     try {
       Module['quillmarkFiles'].closeSource(id);
@@ -56,6 +61,7 @@ mergeInto(LibraryManager.library, {
   },
 
   quillmark_create_output__deps: ['$quillmarkErrorCode'],
+  /** @param {number} name @param {number} replaceExisting */
   quillmark_create_output: function (name, replaceExisting) {
     try {
       return Module['quillmarkFiles'].createOutput(UTF8ToString(name), !!replaceExisting);
@@ -65,6 +71,7 @@ mergeInto(LibraryManager.library, {
   },
 
   quillmark_write_output__deps: ['$quillmarkErrorCode'],
+  /** @param {number} id @param {number} offset @param {number} buffer @param {number} count */
   quillmark_write_output: function (id, offset, buffer, count) {
     try {
       var bytes = HEAPU8.subarray(buffer, buffer + count);
@@ -76,6 +83,7 @@ mergeInto(LibraryManager.library, {
   },
 
   quillmark_finish_output__deps: ['$quillmarkErrorCode'],
+  /** @param {number} id @param {number} step */
   quillmark_finish_output: function (id, step) {
     try {
       var files = Module['quillmarkFiles'];
@@ -87,6 +95,7 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  /** @param {number} id @param {number} discard */
   quillmark_end_output: function (id, discard) {
     var files = Module['quillmarkFiles'];
     try {
