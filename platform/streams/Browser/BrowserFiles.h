@@ -6,7 +6,8 @@
 // fills that table (WorkerFiles.js) with the document the user chose or dropped, read with
 // FileReaderSync, and the output prepared for it in the page's private storage (OPFS), written
 // through a sync access handle obtained before the conversion began. A browser exception never
-// crosses into the wasm code: it comes back as an error code.
+// crosses into the wasm code: it comes back by its name, which BrowserFiles.cpp alone turns
+// into an error.
 
 #include <cstdint>
 #include <string>

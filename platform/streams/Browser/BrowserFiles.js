@@ -1,35 +1,26 @@
 // The browser back end's calls into the table of files, Module.quillmarkFiles (FileTable.d.ts):
-// the worker fills it with the chosen document and the output prepared for it,
-// the tests under node with files on the disk. Every call catches what the table throws and
-// returns it as a negative code, since a JS exception would pass straight through the wasm
-// frames above it and skip their clean-up.
+// the worker fills it with the chosen document and the output prepared for it, the tests under
+// node with files on the disk. Every call catches what the table throws and returns -1, keeping
+// the failure's name for BrowserFiles.cpp to read and turn into an error (a JS exception would
+// pass straight through the wasm frames above it and skip their clean-up).
 mergeInto(LibraryManager.library, {
-  // The codes BrowserFiles.cpp turns into error codes, by the browser's or node's name of a failure.
+  // The name of the last failure: a browser's DOMException name, or node's error code.
+  $quillmarkFailure: { name: '' },
+  $quillmarkFailed__deps: ['$quillmarkFailure'],
   /** @param {unknown} failure @returns {number} */
-  $quillmarkErrorCode: function (failure) {
+  $quillmarkFailed: function (failure) {
     var e = /** @type {{name?: string, code?: string} | null} */ (failure);
-    var name = e && e.name !== 'Error' ? e.name : e && e.code;
-    switch (name) {
-      case 'NotReadableError': // a chosen file changed or removed after it was chosen
-      case 'NotFoundError':
-        return -1;
-      case 'NotPrepared':
-        return -2;
-      case 'QuotaExceededError':
-      case 'ENOSPC':
-        return -3;
-      case 'ENOENT':
-        return -4;
-      case 'EEXIST':
-        return -5;
-      case 'EISDIR':
-        return -7;
-      default:
-        return -6;
-    }
+    quillmarkFailure.name = String((e && e.name !== 'Error' ? e.name : e && e.code) || '');
+    return -1;
   },
 
-  quillmark_open_source__deps: ['$quillmarkErrorCode'],
+  quillmark_failure_name__deps: ['$quillmarkFailure'],
+  /** @param {number} buffer @param {number} size */
+  quillmark_failure_name: function (buffer, size) {
+    stringToUTF8(quillmarkFailure.name, buffer, size);
+  },
+
+  quillmark_open_source__deps: ['$quillmarkFailed'],
   /** @param {number} name @param {number} facts */
   quillmark_open_source: function (name, facts) {
     try {
@@ -38,18 +29,18 @@ mergeInto(LibraryManager.library, {
       HEAPF64[(facts >> 3) + 1] = source.lastModified;
       return source.id;
     } catch (e) {
-      return quillmarkErrorCode(e);
+      return quillmarkFailed(e);
     }
   },
 
-  quillmark_read_source__deps: ['$quillmarkErrorCode'],
+  quillmark_read_source__deps: ['$quillmarkFailed'],
   /** @param {number} id @param {number} offset @param {number} buffer @param {number} count */
   quillmark_read_source: function (id, offset, buffer, count) {
     try {
       Module['quillmarkFiles'].readSource(id, offset, HEAPU8.subarray(buffer, buffer + count));
       return 0;
     } catch (e) {
-      return quillmarkErrorCode(e);
+      return quillmarkFailed(e);
     }
   },
 
@@ -60,29 +51,30 @@ mergeInto(LibraryManager.library, {
     } catch (e) {}
   },
 
-  quillmark_create_output__deps: ['$quillmarkErrorCode'],
+  quillmark_create_output__deps: ['$quillmarkFailed'],
   /** @param {number} name @param {number} replaceExisting */
   quillmark_create_output: function (name, replaceExisting) {
     try {
       return Module['quillmarkFiles'].createOutput(UTF8ToString(name), !!replaceExisting);
     } catch (e) {
-      return quillmarkErrorCode(e);
+      return quillmarkFailed(e);
     }
   },
 
-  quillmark_write_output__deps: ['$quillmarkErrorCode'],
+  quillmark_write_output__deps: ['$quillmarkFailed'],
   /** @param {number} id @param {number} offset @param {number} buffer @param {number} count */
   quillmark_write_output: function (id, offset, buffer, count) {
     try {
       var bytes = HEAPU8.subarray(buffer, buffer + count);
       var written = Module['quillmarkFiles'].writeOutput(id, offset, bytes);
-      return written === count ? 0 : -3;
+      if (written !== count) throw { name: 'QuotaExceededError' };
+      return 0;
     } catch (e) {
-      return quillmarkErrorCode(e);
+      return quillmarkFailed(e);
     }
   },
 
-  quillmark_finish_output__deps: ['$quillmarkErrorCode'],
+  quillmark_finish_output__deps: ['$quillmarkFailed'],
   /** @param {number} id @param {number} step */
   quillmark_finish_output: function (id, step) {
     try {
@@ -91,7 +83,7 @@ mergeInto(LibraryManager.library, {
       else files.publishOutput(id);
       return 0;
     } catch (e) {
-      return quillmarkErrorCode(e);
+      return quillmarkFailed(e);
     }
   },
 

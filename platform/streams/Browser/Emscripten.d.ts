@@ -14,6 +14,8 @@ declare global {
   var HEAPU8: Uint8Array;
   var HEAPF64: Float64Array;
   function UTF8ToString(pointer: number): string;
-  // BrowserFiles.js's own helper, which its functions name as a dependency ($quillmarkErrorCode).
-  function quillmarkErrorCode(failure: unknown): number;
+  function stringToUTF8(text: string, pointer: number, size: number): void;
+  // BrowserFiles.js's own, which its functions name as dependencies ($quillmarkFailed).
+  var quillmarkFailure: { name: string };
+  function quillmarkFailed(failure: unknown): number;
 }
