@@ -10,30 +10,30 @@ import { WorkerFiles } from './WorkerFiles.js';
 let quillmark;
 let files;
 
-function convertNamed(name) {
+// Calls the module's function named with a string, and reads the string it returns.
+function callWithName(call, name) {
   const size = quillmark.lengthBytesUTF8(name) + 1;
   const pointer = quillmark._malloc(size);
   quillmark.stringToUTF8(name, pointer, size);
   try {
-    const outcome = quillmark._quillmark_convert(pointer);
-    return { outcome, message: quillmark.UTF8ToString(quillmark._quillmark_message()) };
+    return quillmark.UTF8ToString(call(pointer));
   } finally {
     quillmark._free(pointer);
   }
 }
 
-const outcomes = ['converted', 'message', 'error'];
-
+// The outcome is the document's state as the page names it: converted, message or error.
 async function convert({ job, file }) {
-  await files.offer(job, file, file.name + '.rtf');
+  await files.offer(job, file, callWithName(quillmark._quillmark_output_name, file.name));
   let result;
   try {
-    result = convertNamed(file.name);
+    const outcome = callWithName(quillmark._quillmark_convert, file.name);
+    result = { outcome, message: quillmark.UTF8ToString(quillmark._quillmark_message()) };
   } catch (crash) {
-    result = { outcome: 2, message: String(crash && crash.message ? crash.message : crash) };
+    result = { outcome: 'error', message: String(crash && crash.message ? crash.message : crash) };
   }
-  const output = await files.settle(result.outcome === 0);
-  postMessage({ type: 'done', job, outcome: outcomes[result.outcome], message: result.message, output });
+  const output = await files.settle(result.outcome === 'converted');
+  postMessage({ type: 'done', job, outcome: result.outcome, message: result.message, output });
 }
 
 // Loaded at once, while the page starts; the table is the module's once the page's storage is

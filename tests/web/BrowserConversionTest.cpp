@@ -25,13 +25,13 @@ std::string bodyOf(std::int64_t size) {
 class BrowserConversionTest : public SourceOperationsTest {
 protected:
     // What the page's worker gets for name: the outcome and the message shown in its row.
-    std::pair<int, std::string> convertAsThePage(const std::string& name) {
-        const int outcome = quillmark_convert(name.c_str());
+    std::pair<std::string, std::string> convertAsThePage(const std::string& name) {
+        const std::string outcome = quillmark_convert(name.c_str());
         return {outcome, quillmark_message()};
     }
 };
 
-constexpr int converted = 0, notADocument = 1, failed = 2;
+using namespace quillmark_outcome;
 
 } // namespace
 
@@ -41,8 +41,10 @@ TEST_F(BrowserConversionTest, DocumentsAroundTheReadAheadSliceConvertByteForByte
         SCOPED_TRACE(size);
         const std::string body = bodyOf(size - 5);
         writeFile(path("memo.pwd"), "{\\pwd" + body);
-        EXPECT_EQ(convertAsThePage(path("memo.pwd")), std::make_pair(converted, std::string()));
-        EXPECT_TRUE(readFile(path("memo.pwd.rtf")) == "{\\rtf" + body);
+        EXPECT_EQ(convertAsThePage(path("memo.pwd")),
+                  std::make_pair(std::string(converted), std::string()));
+        // Under the name the page prepares the output with.
+        EXPECT_TRUE(readFile(quillmark_output_name(path("memo.pwd").c_str())) == "{\\rtf" + body);
         EXPECT_TRUE(openableByAnotherProgram(path("memo.pwd")));
     }
 }
@@ -54,7 +56,7 @@ TEST_F(BrowserConversionTest, ThePageShowsTheProgramsMessages) {
         const char* what;
         std::string bytes;
         std::function<void(const std::string& name)> fault;
-        int outcome;
+        std::string outcome;
         std::string message; // with %s for the document's name
     } cases[] = {
         {"a document", "{\\pwd body}", {}, converted, ""},
@@ -90,8 +92,8 @@ TEST_F(BrowserConversionTest, ThePageShowsTheProgramsMessages) {
         removeFile(path("memo.pwd.rtf"));
     }
     EXPECT_EQ(convertAsThePage(path("missing.pwd")),
-              std::make_pair(failed, "Cannot open file \"" + path("missing.pwd") + "\". " +
-                                         failureText(Failure::FileNotFound)));
+              std::make_pair(std::string(failed), "Cannot open file \"" + path("missing.pwd") +
+                                                      "\". " + failureText(Failure::FileNotFound)));
 }
 
 // A File that can no longer be read part way through is a read error, and the storage keeps

@@ -12,9 +12,7 @@ namespace {
 
 // What the page shows for the last document converted.
 std::string Message;
-
-// How a conversion ended, as the worker reads it.
-enum Outcome { Converted = 0, NotADocument = 1, Failed = 2 };
+std::string OutputName;
 
 std::string withCause(const std::string& message, std::error_code cause) {
     return cause ? message + " (" + cause.message() + ")" : message;
@@ -24,7 +22,13 @@ std::string withCause(const std::string& message, std::error_code cause) {
 
 extern "C" {
 
-int quillmark_convert(const char* name) {
+const char* quillmark_output_name(const char* source) {
+    OutputName = Unit1::OutputPathFor(source);
+    return OutputName.c_str();
+}
+
+const char* quillmark_convert(const char* name) {
+    using namespace quillmark_outcome;
     Message.clear();
     try {
         Unit1::TSourceOperations operations;
@@ -34,7 +38,7 @@ int quillmark_convert(const char* name) {
             Message = text;
             told = true;
         });
-        return told ? NotADocument : Converted;
+        return told ? notADocument : converted;
     } catch (const platform::ETransferError& error) {
         Message = withCause(error.Message(), error.Cause());
     } catch (const platform::Exception& error) {
@@ -42,7 +46,7 @@ int quillmark_convert(const char* name) {
     } catch (const std::bad_alloc&) {
         Message = "Out of memory";
     }
-    return Failed;
+    return failed;
 }
 
 const char* quillmark_message() {
