@@ -1,4 +1,4 @@
-# The layering, checked from the folders themselves, in every build (Linux and Windows alike):
+# The layering, checked from the folders themselves, in every build (Linux, Windows and the web):
 # every header under a library's include/ is public and must be reachable under its prefixed
 # name; every other header is private to its library and must not be; and a library reaches only
 # the libraries below it, the ones it links. The program's modules must not reach the toolkit.
@@ -12,20 +12,24 @@ set(layered_libraries
   platform_process platform/process
   platform_widgets platform/widgets
   unit1_conversion conversion
-  unit1_form window)
+  unit1_form window
+  quillmark_web_entry web/module)
+set(layering_folder ${CMAKE_CURRENT_LIST_DIR})
 
-# add_layering_probe(NAME HEADER LIBRARY... [FAILS_WITH TEXT]): a test that compiles a file
-# including HEADER, linked to the libraries. Without FAILS_WITH it must compile; with it, it must
-# fail saying TEXT, so that a probe failing for any other reason fails.
+# add_layering_probe(NAME HEADER LIBRARY... [NOT_FOUND FILE]): a test that compiles a file
+# including HEADER, linked to the libraries. Without NOT_FOUND it must compile; with it, it must
+# fail saying that FILE is not found (as GCC or Clang says it), so that a probe failing for any
+# other reason fails.
 function(add_layering_probe name header)
-  cmake_parse_arguments(ARG "" "FAILS_WITH" "LIBRARIES" ${ARGN})
-  add_library(${name}_probe OBJECT EXCLUDE_FROM_ALL layering/Probe.cpp)
+  cmake_parse_arguments(ARG "" "NOT_FOUND" "LIBRARIES" ${ARGN})
+  add_library(${name}_probe OBJECT EXCLUDE_FROM_ALL ${layering_folder}/Probe.cpp)
   target_link_libraries(${name}_probe PRIVATE ${ARG_LIBRARIES})
   target_compile_definitions(${name}_probe PRIVATE PROBE_HEADER=${header})
   add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${name}_probe)
   set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS layering)
-  if(ARG_FAILS_WITH)
-    set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "${ARG_FAILS_WITH}")
+  if(ARG_NOT_FOUND)
+    set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION
+      "${ARG_NOT_FOUND}(: No such file or directory|' file not found)")
   endif()
 endfunction()
 
@@ -40,14 +44,25 @@ while(layered_libraries)
   list(APPEND present_libraries ${library})
   set(root ${PROJECT_SOURCE_DIR}/${folder})
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${root} ${root}/*.h)
+  get_target_property(sources ${library} SOURCES)
   set(first_public_${library})
   foreach(header ${headers})
+    set(compiled_here TRUE)
+    if(header MATCHES "^([^/]+)/" AND NOT CMAKE_MATCH_1 STREQUAL "include")
+      set(subfolder ${CMAKE_MATCH_1})
+      if(NOT sources MATCHES "(^|;|/)${subfolder}/")
+        set(compiled_here FALSE)
+      endif()
+    endif()
     if(header MATCHES "^include/(.*)$")
       set(included ${CMAKE_MATCH_1})
       string(APPEND public_includes "#include \"${included}\"\n")
       if(NOT first_public_${library})
         set(first_public_${library} ${included})
       endif()
+    elseif(NOT compiled_here)
+      # Another system's back end (Windows/ on Linux, Browser/ on Windows): this build compiles
+      # nothing from its folder, so no probe here could fail.
     else()
       get_filename_component(name ${header} NAME)
       list(APPEND private_headers ${name})
@@ -56,7 +71,7 @@ while(layered_libraries)
 endwhile()
 
 # Every public header, from the top of the program.
-configure_file(layering/PublicHeaders.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/PublicHeaders.cpp @ONLY)
+configure_file(${layering_folder}/PublicHeaders.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/PublicHeaders.cpp @ONLY)
 add_library(public_headers_probe OBJECT EXCLUDE_FROM_ALL ${CMAKE_CURRENT_BINARY_DIR}/PublicHeaders.cpp)
 target_link_libraries(public_headers_probe PRIVATE ${present_libraries})
 add_test(NAME public_headers_are_reachable
@@ -68,7 +83,7 @@ list(REMOVE_DUPLICATES private_headers)
 foreach(header ${private_headers})
   string(MAKE_C_IDENTIFIER "${header}_stays_private" name)
   add_layering_probe(${name} "\"${header}\"" LIBRARIES ${present_libraries}
-    FAILS_WITH "${header}: No such file or directory")
+    NOT_FOUND "${header}")
 endforeach()
 
 # A library reaches no library above it, nor beside it unless it links it: what it links itself,
@@ -99,16 +114,16 @@ foreach(library ${present_libraries})
     endif()
     get_filename_component(name ${first_public_${other}} NAME)
     add_layering_probe(${library}_does_not_reach_${other} "\"${first_public_${other}}\""
-      LIBRARIES ${library} FAILS_WITH "${name}: No such file or directory")
+      LIBRARIES ${library} NOT_FOUND "${name}")
   endforeach()
 endforeach()
 
 # The program's modules reach the toolkit only through the platform's widgets. (On Windows the
 # toolkit is the system's own API, whose headers every compiler for it finds: there the back
-# end's own headers above are what stays out of reach.)
-if(NOT WIN32)
+# end's own headers above are what stays out of reach. The web page has no toolkit.)
+if(TARGET Qt6::Widgets)
   foreach(module unit1_conversion unit1_form)
     add_layering_probe(${module}_does_not_reach_the_toolkit "<QWidget>" LIBRARIES ${module}
-      FAILS_WITH "QWidget: No such file or directory")
+      NOT_FOUND QWidget)
   endforeach()
 endif()

@@ -17,7 +17,10 @@ Module['quillmarkFiles'] = (/** @returns {NodeFileTable} */ function () {
   var path = require('path');
   /** @type {Map<number, {fd: number, name: string}>} */
   var sources = new Map();
-  /** @type {Map<number, {fd: number, name: string, aside: string, published: boolean}>} */
+  /**
+   * @type {Map<number, {fd: number, name: string, aside: string, replaceExisting: boolean,
+   *                     published: boolean}>}
+   */
   var outputs = new Map();
   var nextId = 1;
   /** @param {string} name */
@@ -60,11 +63,14 @@ Module['quillmarkFiles'] = (/** @returns {NodeFileTable} */ function () {
       fs.closeSync(entry(sources, id).fd);
       sources.delete(id);
     },
+    // As in the page, where each output is prepared once: a name being written is taken.
     createOutput: function (name, replaceExisting) {
+      if (this.holds(name)) throw failure('NotPrepared');
       if (!replaceExisting && fs.existsSync(name)) throw failure('EEXIST');
       var aside = path.join(path.dirname(name), '.' + path.basename(name) + '.' + nextId);
       var id = nextId++;
-      outputs.set(id, { fd: fs.openSync(aside, 'wx'), name: name, aside: aside, published: false });
+      var fd = fs.openSync(aside, 'wx');
+      outputs.set(id, { fd: fd, name: name, aside: aside, replaceExisting: replaceExisting, published: false });
       return id;
     },
     writeOutput: function (id, offset, bytes) {
@@ -76,9 +82,14 @@ Module['quillmarkFiles'] = (/** @returns {NodeFileTable} */ function () {
     flushOutput: function (id) {
       fs.fsyncSync(entry(outputs, id).fd);
     },
+    // Without replacing, a file that appeared meanwhile is left alone: linked, not renamed.
     publishOutput: function (id) {
       var output = entry(outputs, id);
-      fs.renameSync(output.aside, output.name);
+      if (output.replaceExisting) fs.renameSync(output.aside, output.name);
+      else {
+        fs.linkSync(output.aside, output.name);
+        fs.unlinkSync(output.aside);
+      }
       output.published = true;
     },
     discardOutput: function (id) {
@@ -91,9 +102,10 @@ Module['quillmarkFiles'] = (/** @returns {NodeFileTable} */ function () {
       outputs.delete(id);
     },
 
-    // Whether the table holds name open as a document.
+    // Whether the table holds name: open as a document, or as an output being written.
     holds: function (name) {
       for (var source of sources.values()) if (source.name === name) return true;
+      for (var output of outputs.values()) if (output.name === name && !output.published) return true;
       return false;
     },
   };

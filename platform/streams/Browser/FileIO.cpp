@@ -2,6 +2,7 @@
 
 #include "BrowserFiles.h"
 #include "HeldFiles.h"
+#include "WrittenOutputs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -119,21 +120,31 @@ Transfer writeFull(FileHandle, const void*, std::int64_t) {
 }
 
 std::int64_t seekFile(FileHandle file, std::int64_t offset, TSeekOrigin from) {
-    OpenSource* source = sourceOf(file);
-    if (!source)
+    std::int64_t* position = nullptr;
+    std::int64_t size = 0;
+    if (OpenSource* source = sourceOf(file)) {
+        position = &source->position;
+        size = source->facts.size;
+    } else if (browser::OutputPlace* output = browser::outputPlace(file)) {
+        position = &output->position;
+        size = output->size;
+    } else {
         return -1;
+    }
     const std::int64_t base = from == TSeekOrigin::soBeginning ? 0
-                              : from == TSeekOrigin::soCurrent ? source->position
-                                                               : source->facts.size;
+                              : from == TSeekOrigin::soCurrent ? *position
+                                                               : size;
     if (base + offset < 0)
         return -1;
-    source->position = base + offset;
-    return source->position;
+    *position = base + offset;
+    return *position;
 }
 
 std::optional<std::int64_t> regularFileSize(FileHandle file) {
     if (const OpenSource* source = sourceOf(file))
         return source->facts.size;
+    if (const browser::OutputPlace* output = browser::outputPlace(file))
+        return output->size;
     return std::nullopt;
 }
 

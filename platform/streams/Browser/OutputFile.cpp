@@ -2,6 +2,10 @@
 
 #include "BrowserFiles.h"
 #include "HeldFiles.h"
+#include "WrittenOutputs.h"
+
+#include <algorithm>
+#include <map>
 
 // The output is written into the file the page prepared for it in its private storage, which
 // nobody sees until the page offers it: it takes its name, for the page, when it is published,
@@ -13,26 +17,47 @@ namespace {
 // Outputs' handles lie apart from the documents' ids, which are the table's own.
 constexpr FileHandle firstOutputHandle = FileHandle{1} << 30;
 
+std::map<FileHandle, browser::OutputPlace*>& placesOfOutputs() {
+    static std::map<FileHandle, browser::OutputPlace*> places;
+    return places;
+}
+
 } // namespace
+
+namespace browser {
+
+OutputPlace* outputPlace(FileHandle file) {
+    auto found = placesOfOutputs().find(file);
+    return found == placesOfOutputs().end() ? nullptr : found->second;
+}
+
+} // namespace browser
 
 struct OutputFile::State {
     int id = -1;
     bool published = false;
-    std::int64_t written = 0;
+    browser::OutputPlace place;
 };
 
 OutputFile::OutputFile() : state_(std::make_unique<State>()) {}
 
 OutputFile::~OutputFile() {
-    if (state_->id >= 0)
+    if (state_->id >= 0) {
+        placesOfOutputs().erase(handle());
         browser::endOutput(state_->id, state_->published);
+    }
 }
 
 std::error_code OutputFile::create(const std::string& path, const TCreateOptions& options,
                                    const TMarkSource&) {
     if (browser::isHeld(path))
         return FileError::InUse;
-    return browser::createOutput(path, options.ReplaceExisting, state_->id);
+    if (auto error = browser::createOutput(path, options.ReplaceExisting, state_->id)) {
+        state_->id = -1;
+        return error;
+    }
+    placesOfOutputs()[handle()] = &state_->place;
+    return {};
 }
 
 FileHandle OutputFile::handle() const {
@@ -40,9 +65,11 @@ FileHandle OutputFile::handle() const {
 }
 
 Transfer OutputFile::write(const void* buffer, std::int64_t count) {
-    if (auto error = browser::writeOutput(state_->id, state_->written, buffer, count))
+    browser::OutputPlace& place = state_->place;
+    if (auto error = browser::writeOutput(state_->id, place.position, buffer, count))
         return {0, error};
-    state_->written += count;
+    place.position += count;
+    place.size = std::max(place.size, place.position);
     return {count, {}};
 }
 
