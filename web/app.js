@@ -162,8 +162,8 @@ async function saveAll() {
   let folder;
   try {
     folder = await window.showDirectoryPicker({ mode: 'readwrite' });
-  } catch (cancelled) {
-    return;
+  } catch {
+    return; // no folder chosen
   }
   for (const row of rows.filter((candidate) => candidate.output)) {
     try {

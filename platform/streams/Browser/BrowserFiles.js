@@ -48,7 +48,9 @@ mergeInto(LibraryManager.library, {
   quillmark_close_source: function (id) {
     try {
       Module['quillmarkFiles'].closeSource(id);
-    } catch (e) {}
+    } catch {
+      // Let go all the same: nothing is left to do with it.
+    }
   },
 
   quillmark_create_output__deps: ['$quillmarkFailed'],
@@ -90,11 +92,16 @@ mergeInto(LibraryManager.library, {
   /** @param {number} id @param {number} discard */
   quillmark_end_output: function (id, discard) {
     var files = Module['quillmarkFiles'];
+    // Each step is taken whatever the one before did: nothing is left to do with a failure.
     try {
       if (discard) files.discardOutput(id);
-    } catch (e) {}
+    } catch {
+      // Closed all the same; the page's storage drops what was not published.
+    }
     try {
       files.closeOutput(id);
-    } catch (e) {}
+    } catch {
+      // Let go all the same.
+    }
   },
 });
