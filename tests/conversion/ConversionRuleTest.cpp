@@ -1,5 +1,7 @@
 #include "conversion/ConversionRule.h"
 
+#include "TestFiles.h"
+
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <vector>
 
 using namespace platform;
+using testing_support::bodyOf;
 using Unit1::WriteOutput;
 
 namespace {
@@ -55,13 +58,6 @@ private:
     std::int64_t position_ = 0;
     std::int64_t moved_ = 0;
 };
-
-std::string bodyOf(size_t size) {
-    std::string body(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        body[i] = static_cast<char>(i * 131 + 7);
-    return body;
-}
 
 std::vector<std::string> afterFirstRead(const std::vector<std::string>& log) {
     auto first = std::find_if(log.begin(), log.end(),

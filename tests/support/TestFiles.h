@@ -43,6 +43,15 @@ private:
 // A relative name with the system's separator in place of each '/'.
 std::string nativeName(std::string name);
 
+// size bytes for a document's body, each differing from the bytes one pass or one slice away,
+// so that a byte copied from the wrong place shows.
+inline std::string bodyOf(std::int64_t size) {
+    std::string body(static_cast<size_t>(size), '\0');
+    for (std::int64_t i = 0; i < size; ++i)
+        body[static_cast<size_t>(i)] = static_cast<char>(i * 131 + i / 4093);
+    return body;
+}
+
 void writeFile(const std::string& path, const std::string& bytes);
 // A new file of size bytes, sparse where the system allows (so quickly made, whatever its size),
 // zero everywhere but at the pieces given, each written at its offset.

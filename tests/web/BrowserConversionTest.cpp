@@ -15,13 +15,6 @@ namespace {
 
 constexpr std::int64_t slice = 8 * 1024 * 1024; // what the back end reads ahead at once
 
-std::string bodyOf(std::int64_t size) {
-    std::string body(static_cast<size_t>(size), '\0');
-    for (std::int64_t i = 0; i < size; ++i)
-        body[static_cast<size_t>(i)] = static_cast<char>(i * 131 + i / 4093);
-    return body;
-}
-
 class BrowserConversionTest : public SourceOperationsTest {
 protected:
     // What the page's worker gets for name: the outcome and the message shown in its row.

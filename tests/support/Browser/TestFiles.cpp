@@ -3,11 +3,7 @@
 
 #include "SystemTestFiles.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <emscripten.h>
 #include <filesystem>
 
@@ -21,20 +17,6 @@ EM_JS(void, setUnreadable, (const char* name),
 EM_JS(void, setRoomLeft, (double bytes), { Module['quillmarkFiles'].faults.roomLeft = bytes; });
 
 } // namespace
-
-std::string TempDirTest::parentFolder() const {
-    return std::filesystem::temp_directory_path();
-}
-
-void TempDirTest::SetUp() {
-    std::string pattern = parentFolder() + "/quillmark-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-}
-
-std::string TempDirTest::path(const std::string& name) const {
-    return dir_ + "/" + name;
-}
 
 void TempDirTest::TearDown() {
     std::error_code ignored;
@@ -51,32 +33,10 @@ void removeFile(const std::string& path) {
     std::filesystem::remove(path, ignored);
 }
 
-bool exists(const std::string& path) {
-    std::error_code ignored;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
-}
-
-std::vector<std::string> listFolder(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // In a browser nothing else can hold a chosen file: only the page's own hold, the table's open
 // document, keeps it.
 bool openableByAnotherProgram(const std::string& path) {
     return tableHolds(path.c_str()) == 0;
-}
-
-std::string failureText(Failure failure) {
-    switch (failure) {
-    case Failure::FileNotFound:
-    case Failure::FolderNotFound:
-        return std::strerror(ENOENT);
-    }
-    return {};
 }
 
 // The page has no converter program to run.

@@ -17,20 +17,6 @@
 
 namespace testing_support {
 
-std::string TempDirTest::parentFolder() const {
-    return std::filesystem::temp_directory_path();
-}
-
-void TempDirTest::SetUp() {
-    std::string pattern = parentFolder() + "/quillmark-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-}
-
-std::string TempDirTest::path(const std::string& name) const {
-    return dir_ + "/" + name;
-}
-
 void TempDirTest::TearDown() {
     std::error_code ignored;
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
@@ -57,11 +43,6 @@ void removeFile(const std::string& path) {
     ::unlink(path.c_str());
 }
 
-bool exists(const std::string& path) {
-    std::error_code ignored;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
-}
-
 void makeSocket(const std::string& path) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -70,14 +51,6 @@ void makeSocket(const std::string& path) {
     path.copy(address.sun_path, path.size());
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(fd);
-}
-
-std::vector<std::string> listFolder(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The program locks every file it holds.
@@ -90,15 +63,6 @@ bool openableByAnotherProgram(const std::string& path) {
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string failureText(Failure failure) {
-    switch (failure) {
-    case Failure::FileNotFound:
-    case Failure::FolderNotFound:
-        return std::strerror(ENOENT);
-    }
-    return {};
 }
 
 ConverterRun runConverter(const std::string& folder, const std::vector<std::string>& arguments) {
