@@ -1,7 +1,7 @@
 #pragma once
 
 // The file layer under the streams, private to them, one implementation per system (Unix/,
-// Windows/) behind this one interface. Paths are UTF-8 everywhere; an error becomes a
+// Windows/, Browser/) behind this one interface. Paths are UTF-8 everywhere; an error becomes a
 // std::error_code the moment a call fails, so nothing later can clobber it.
 
 #include "platform/streams/Files.h"
@@ -14,7 +14,8 @@
 
 namespace platform::io {
 
-// An open file: a descriptor on Unix, a HANDLE on Windows; both fit, and both use -1 for none.
+// An open file: a descriptor on Unix, a HANDLE on Windows, the table of files' id in the browser;
+// all fit, and all use -1 for none.
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle noFile = -1;
 

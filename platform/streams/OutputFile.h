@@ -3,7 +3,8 @@
 // An output that appears whole or not at all. The new content is written to a file of its own
 // in the output's folder, and takes the output's name in one step once it is complete: the name
 // holds the old complete output or the new complete one, never a part, whatever stops the
-// program on the way, a power cut included. One implementation per system (Unix/, Windows/).
+// program on the way, a power cut included. One implementation per system (Unix/, Windows/,
+// Browser/, where the page's private storage keeps the file until the page offers it).
 //
 // Committing an output takes four steps, in this order, so that many outputs can share the
 // costly ones: finishWriting, syncData (its bytes on stable storage before it has a name),

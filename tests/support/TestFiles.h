@@ -2,8 +2,9 @@
 
 // What the tests share on every system: a temporary folder of their own, small file helpers,
 // the converter run as a user runs it, and the system's texts for the failures both systems
-// have. One implementation per system (Unix/, Windows/); what only one system has is in its
-// SystemTestFiles.h.
+// have. One implementation per system (Unix/, Windows/, Browser/: the browser back end's tests
+// under node), with what Unix and node share in PlainFiles.cpp; what only one system has is in
+// its SystemTestFiles.h.
 
 #include <chrono>
 #include <cstdint>
