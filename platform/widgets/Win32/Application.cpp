@@ -85,8 +85,10 @@ TApplication::TApplication(int&, char**)
 
 // A window program has no console of its own. Text goes where its standard output was sent
 // (a file or a pipe), else to the console it was started from, else into a message box, as
-// Windows programs show such text.
+// Windows programs show such text. The box loads libraries of its own: the library search is
+// restricted first, as for the window.
 int TApplication::Answer(const std::string& text) {
+    PrepareProcess();
     const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
     if (output && output != INVALID_HANDLE_VALUE && ::GetFileType(output) != FILE_TYPE_UNKNOWN) {
         console::write(console::Channel::Output, text);
