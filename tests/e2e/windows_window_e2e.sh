@@ -301,6 +301,42 @@ done
 wmctrl -i -c "$main"
 end_program "closed after the documents handed over"
 
+step "names given relative to a start's folder are the documents of that folder, not the window's"
+# The window runs in folder A; each later start runs in B (or below it) and names a document
+# relative to where it runs: down from it, up through ..\, on the drive's current folder (Z:name)
+# and by a name of over 260 characters. A holds documents of the same names, which must stay
+# untouched.
+long_folder=$(printf 'f%.0s' {1..130})/$(printf 'g%.0s' {1..130})
+mkdir -p "$work/A" "$work/B/sub" "$work/B/$long_folder" "$work/A/$long_folder"
+for name in memo up drive "$long_folder/long"; do
+    printf '{\\pwd B %s}' "${name##*/}" >"$work/B/$name.pwd"
+    printf '{\\rtf B %s}' "${name##*/}" >"$work/$(basename "$name").expected"
+    printf '{\\pwd A %s}' "${name##*/}" >"$work/A/$name.pwd"
+done
+cd "$work/A"
+start_normally
+cd "$work"
+hand_over_from() {
+    local status=0
+    (cd "$1" && wine "$program" "$2" >"$work/relative.log" 2>&1 </dev/null) || status=$?
+    [ "$status" -eq 0 ] || fail "the start in $1 with $2 ended with $status"
+}
+hand_over_from "$work/B" memo.pwd
+hand_over_from "$work/B/sub" '..\up.pwd'
+hand_over_from "$work/B" Z:drive.pwd
+long_name="${long_folder//\//\\}\\long.pwd"
+[ "${#long_name}" -gt 260 ] || fail "the long name is only ${#long_name} characters"
+hand_over_from "$work/B" "$long_name"
+for name in memo up drive "$long_folder/long"; do
+    wait_for 30 cmp -s "$work/B/$name.pwd.rtf" "$work/$(basename "$name").expected" ||
+        fail "B's ${name##*/}.pwd was not converted"
+    [ ! -e "$work/A/$name.pwd.rtf" ] || fail "A's ${name##*/}.pwd was converted instead of B's"
+done
+[ "$(visible_named '^Quillmark$' | wc -l)" -eq 1 ] ||
+    fail "the starts in B showed windows of their own instead of handing their documents over"
+wmctrl -i -c "$main"
+end_program "closed after the documents named relative to other folders"
+
 step "the end of the session ends it with exit code 0, the Open dialog up"
 start_normally
 xdotool key space

@@ -6,6 +6,7 @@
 #include "platform/widgets/Form.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 #include <windows.h>
 
@@ -106,8 +107,9 @@ public:
     DocumentHandover(const DocumentHandover&) = delete;
     DocumentHandover& operator=(const DocumentHandover&) = delete;
 
-    // Gives the files to the program's window that takes them, which drops them as its own;
-    // false when there is none, or it did not take them.
+    // Gives the files to the program's window that takes them, which drops them as its own, each
+    // name made absolute against this process's current folder first; false when there is none,
+    // or it did not take them.
     bool handOver(const std::vector<std::string>& files);
     // Makes the window that takes the files of later starts for the form, unless one exists
     // already; the caller destroys it.
@@ -118,8 +120,15 @@ private:
     HANDLE lock_ = nullptr;
 };
 
+// A name made absolute against this process's current folder (and drive), whatever its length;
+// empty when it cannot be.
+std::string AbsoluteFileName(const std::string& name);
+// Whether a name leads to the same file from every process: a drive and a folder from the root
+// (C:\...), or a UNC or \\?\ name. Not "memo.pwd", "..\memo.pwd", "C:memo.pwd" or "\memo.pwd".
+bool IsFullyQualifiedName(std::wstring_view name);
+
 // The files as a WM_COPYDATA message carries them: UTF-16 names, each ended by a NUL; and back,
-// nothing from data that is not such a list.
+// nothing from data that is not such a list, or that names a file by a relative name.
 std::wstring EncodeFileList(const std::vector<std::string>& files);
 std::vector<std::string> DecodeFileList(const void* data, std::size_t bytes);
 

@@ -36,6 +36,31 @@ LRESULT CALLBACK receiverProcedure(HWND receiver, UINT message, WPARAM wParam, L
 
 } // namespace
 
+std::string AbsoluteFileName(const std::string& name) {
+    const std::wstring wide = toWide(name);
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0)
+            return {};
+        if (length < full.size()) {
+            full.resize(length);
+            return toUtf8(full);
+        }
+        full.resize(length); // the size needed, its ending NUL included
+    }
+}
+
+bool IsFullyQualifiedName(std::wstring_view name) {
+    const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    if (name.size() >= 2 && separator(name[0]) && separator(name[1]))
+        return name.size() > 2; // \\server\share\..., \\?\C:\...
+    return name.size() >= 3 &&
+           ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z')) &&
+           name[1] == L':' && separator(name[2]);
+}
+
 std::wstring EncodeFileList(const std::vector<std::string>& files) {
     std::wstring list;
     for (const std::string& file : files) {
@@ -54,7 +79,9 @@ std::vector<std::string> DecodeFileList(const void* data, std::size_t bytes) {
     std::vector<std::string> files;
     for (std::size_t start = 0; start < list.size();) {
         const std::size_t end = list.find(L'\0', start);
-        if (end == start) // an empty name: not a list of files
+        // An empty name, or one that only means something against a current folder, which
+        // this process's is not the sender's: not a list of files to open.
+        if (end == start || !IsFullyQualifiedName(list.substr(start, end - start)))
             return {};
         files.push_back(toUtf8(list.substr(start, end - start)));
         start = end + 1;
@@ -82,13 +109,20 @@ DocumentHandover::~DocumentHandover() {
 }
 
 bool DocumentHandover::handOver(const std::vector<std::string>& files) {
+    // The names as this start means them, against its own current folder.
+    std::vector<std::string> absolute;
+    for (const std::string& file : files) {
+        absolute.push_back(AbsoluteFileName(file));
+        if (absolute.back().empty())
+            return false;
+    }
     HWND receiver = ::FindWindowExW(HWND_MESSAGE, nullptr, className_.c_str(), nullptr);
     if (!receiver)
         return false;
     DWORD receiverProcess = 0;
     ::GetWindowThreadProcessId(receiver, &receiverProcess);
     ::AllowSetForegroundWindow(receiverProcess);
-    const std::wstring list = EncodeFileList(files);
+    const std::wstring list = EncodeFileList(absolute);
     COPYDATASTRUCT data{fileListMessage, static_cast<DWORD>(list.size() * sizeof(wchar_t)),
                         const_cast<wchar_t*>(list.data())};
     DWORD_PTR taken = FALSE;
