@@ -147,10 +147,11 @@ int TApplication::Run() {
     if (!mainForm)
         return 0;
     if (!toolkit_->programName.empty() && mainForm->Handle()) {
-        windows::DocumentHandover handover(toolkit_->programName);
-        if (!startupFiles_.empty() && handover.handOver(startupFiles_))
+        auto& handover = toolkit_->documentHandover;
+        handover = std::make_unique<windows::DocumentHandover>(toolkit_->programName);
+        if (!startupFiles_.empty() && handover->handOver(startupFiles_))
             return 0;
-        toolkit_->documentReceiver = handover.receiveFor(*mainForm->Handle());
+        handover->receiveFor(*mainForm->Handle());
     }
     windows::ShowForm(*mainForm, startupShowCommand());
     if (!startupFiles_.empty() && mainForm->Handle())
@@ -163,8 +164,7 @@ int TApplication::Run() {
         ::DispatchMessageW(&message);
     }
     // Before the form goes: nothing is handed to it any more.
-    if (toolkit_->documentReceiver)
-        ::DestroyWindow(std::exchange(toolkit_->documentReceiver, nullptr));
+    toolkit_->documentHandover.reset();
     return 0;
 }
 
