@@ -64,7 +64,8 @@ target_link_libraries(run_command_line PRIVATE quillmark_warnings)
 target_link_options(run_command_line PRIVATE -municode)
 add_test(NAME windows_installer
   COMMAND ${PROJECT_SOURCE_DIR}/tests/install/windows_installer_test.sh ${CMAKE_BINARY_DIR}
-          ${PROJECT_VERSION} $<TARGET_FILE:run_command_line>)
+          ${PROJECT_VERSION} $<TARGET_FILE:run_command_line> $<TARGET_FILE:hold_file>
+          $<TARGET_FILE:handover_probe>)
 set_tests_properties(windows_installer PROPERTIES TIMEOUT 300 LABELS windows
   FIXTURES_REQUIRED wine ENVIRONMENT "WINEPREFIX=${wine_prefix}")
 

@@ -63,8 +63,6 @@ std::vector<std::string> commandLineArguments() {
 TApplication::Toolkit::~Toolkit() {
     if (applicationIcon)
         ::DestroyIcon(applicationIcon);
-    if (runningMark)
-        ::CloseHandle(runningMark);
 }
 
 std::string LowerCaseText(std::string_view text) {
@@ -123,13 +121,10 @@ void TApplication::Initialize() {
 }
 
 // Windows finds a program's name and icon in the program file itself; there is no desktop entry.
-// The same name marks the program as running, with a mutex held until the process ends, seen from
-// every session: the installer and uninstaller refuse to replace or remove files in use.
+// The name names the hand-over of documents between the program's starts instead (Handover.cpp).
+// Installers tell that the program runs from its file, which Windows keeps from being replaced.
 void TApplication::SetDesktopEntry(const std::string& desktopFileId) {
     toolkit_->programName = desktopFileId;
-    if (!toolkit_->runningMark)
-        toolkit_->runningMark = ::CreateMutexW(
-            nullptr, FALSE, windows::toWide("Global\\" + desktopFileId + ".Running").c_str());
 }
 
 // The main window carries the program's taskbar button: the taskbar and the task switcher show

@@ -75,7 +75,6 @@ class TApplication::Toolkit {
 public:
     ~Toolkit();
     HICON applicationIcon = nullptr; // MAINICON, for the taskbar and the task switcher
-    HANDLE runningMark = nullptr;    // the mutex that tells installers the program runs
     std::string programName;         // as SetDesktopEntry names it
     // Takes the files of the program's next starts, or hands this start's over.
     std::unique_ptr<windows::DocumentHandover> documentHandover;
