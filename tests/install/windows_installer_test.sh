@@ -376,7 +376,11 @@ status=0
 release_held
 [ "$status" -eq 32 ] || fail "setup.exe /S with LICENSE.txt held ended with $status, not 32"
 expect_state "setup.exe /S with LICENSE.txt held"
+# What an old program that started just as its file was set aside leaves once it has ended: the
+# next installation removes it.
+cp "$folder/Quillmark.exe" "$folder/Quillmark.exe.old"
 install
+[ ! -e "$folder/Quillmark.exe.old" ] || fail "the installation left Quillmark.exe.old"
 grep -q "DisplayVersion|REG_SZ|$version\$" <(values "$key") || fail "the new version is not listed"
 cmp -s "$packed/quillmark-convert.exe" "$folder/quillmark-convert.exe" ||
     fail "the installation after the held one did not replace quillmark-convert.exe"
