@@ -199,16 +199,22 @@ void DocumentHandover::receiveFor(TForm::Window& window) {
     receiver_ = ::CreateWindowExW(0, receiverClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                   nullptr, instance, nullptr);
     stop_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!receiver_ || !stop_)
-        return;
-    ::SetWindowLongPtrW(receiver_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    thread_ = ::CreateThread(
-        nullptr, 0,
-        [](void* handover) -> DWORD {
-            static_cast<DocumentHandover*>(handover)->serve();
-            return 0;
-        },
-        this, 0, nullptr);
+    if (receiver_ && stop_) {
+        ::SetWindowLongPtrW(receiver_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        thread_ = ::CreateThread(
+            nullptr, 0,
+            [](void* handover) -> DWORD {
+                static_cast<DocumentHandover*>(handover)->serve();
+                return 0;
+            },
+            this, 0, nullptr);
+    }
+    // Nothing serves the name: it is let go, so that the next starts open their own windows at
+    // once instead of waiting for an answer.
+    if (!thread_) {
+        ::CloseHandle(pipe_);
+        pipe_ = nullptr;
+    }
 }
 
 // On the window's thread: the files the pipe's thread has taken go to the window as a drop.
