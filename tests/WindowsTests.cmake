@@ -45,10 +45,16 @@ target_link_options(start_shown PRIVATE -municode)
 # designed_client_size measures what size the window's design takes with this system's fonts.
 add_executable(designed_client_size e2e/DesignedClientSize.cpp)
 target_link_libraries(designed_client_size PRIVATE gdi32 quillmark_warnings)
+# handover_probe is another program at the pipe by which one start hands its documents to the
+# window of another: one that takes its name first, one that sends a list, one that holds a name.
+add_executable(handover_probe e2e/HandoverProbe.cpp)
+target_link_libraries(handover_probe PRIVATE platform_widgets_windows quillmark_warnings)
+target_link_options(handover_probe PRIVATE -municode)
 add_test(NAME windows_window
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/windows_window_e2e.sh $<TARGET_FILE:quillmark>
           $<TARGET_FILE:start_shown> ${CMAKE_BINARY_DIR}/wine-prefix-window
-          ${CMAKE_BINARY_DIR}/artefacts ${QUILLMARK_SETUP} $<TARGET_FILE:designed_client_size>)
+          ${CMAKE_BINARY_DIR}/artefacts ${QUILLMARK_SETUP} $<TARGET_FILE:designed_client_size>
+          $<TARGET_FILE:handover_probe>)
 set_tests_properties(windows_window PROPERTIES TIMEOUT 300 LABELS windows FIXTURES_REQUIRED wine)
 
 # The installer, run silently in the prefix: what it installs, then what its uninstaller removes.
@@ -58,7 +64,8 @@ target_link_libraries(run_command_line PRIVATE quillmark_warnings)
 target_link_options(run_command_line PRIVATE -municode)
 add_test(NAME windows_installer
   COMMAND ${PROJECT_SOURCE_DIR}/tests/install/windows_installer_test.sh ${CMAKE_BINARY_DIR}
-          ${PROJECT_VERSION} $<TARGET_FILE:run_command_line>)
+          ${PROJECT_VERSION} $<TARGET_FILE:run_command_line> $<TARGET_FILE:hold_file>
+          $<TARGET_FILE:handover_probe>)
 set_tests_properties(windows_installer PROPERTIES TIMEOUT 300 LABELS windows
   FIXTURES_REQUIRED wine ENVIRONMENT "WINEPREFIX=${wine_prefix}")
 

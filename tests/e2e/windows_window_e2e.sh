@@ -5,7 +5,7 @@
 # started from its Start-menu shortcut.
 #
 # Usage: windows_window_e2e.sh QUILLMARK.exe START_SHOWN.exe WINE-PREFIX ARTEFACT_DIR SETUP.exe
-#                       DESIGNED_CLIENT_SIZE.exe
+#                       DESIGNED_CLIENT_SIZE.exe HANDOVER_PROBE.exe
 #
 # Wine draws on the display its desktop process found when it started; the build's shared prefix
 # starts that process without one. The window therefore gets a prefix of its own, whose server
@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../support/script_support.sh
 source "$here/../support/script_support.sh"
 program=$(realpath "$1") start_shown=$(realpath "$2") prefix=$3 artefacts=$4 setup=$(realpath "$5")
-designed_client_size=$(realpath "$6")
+designed_client_size=$(realpath "$6") handover_probe=$(realpath "$7")
 require_tools wine wineserver Xvfb openbox xdotool wmctrl xwininfo xprop import convert cmp
 mkdir -p "$artefacts" "$prefix"
 rm -f "$artefacts/windows-window-failure.png"
@@ -300,6 +300,103 @@ for name in one two three; do
 done
 wmctrl -i -c "$main"
 end_program "closed after the documents handed over"
+
+step "names given relative to a start's folder are the documents of that folder, not the window's"
+# The window runs in folder A; each later start runs in B (or below it) and names a document
+# relative to where it runs: down from it, up through ..\, on the drive's current folder (Z:name)
+# and by a name of over 260 characters. A holds documents of the same names, which must stay
+# untouched.
+long_folder=$(printf 'f%.0s' {1..130})/$(printf 'g%.0s' {1..130})
+mkdir -p "$work/A" "$work/B/sub" "$work/B/$long_folder" "$work/A/$long_folder"
+for name in memo up drive "$long_folder/long"; do
+    printf '{\\pwd B %s}' "${name##*/}" >"$work/B/$name.pwd"
+    printf '{\\rtf B %s}' "${name##*/}" >"$work/$(basename "$name").expected"
+    printf '{\\pwd A %s}' "${name##*/}" >"$work/A/$name.pwd"
+done
+cd "$work/A"
+start_normally
+cd "$work"
+hand_over_from() {
+    local status=0
+    (cd "$1" && wine "$program" "$2" >"$work/relative.log" 2>&1 </dev/null) || status=$?
+    [ "$status" -eq 0 ] || fail "the start in $1 with $2 ended with $status"
+}
+hand_over_from "$work/B" memo.pwd
+hand_over_from "$work/B/sub" '..\up.pwd'
+hand_over_from "$work/B" Z:drive.pwd
+long_name="${long_folder//\//\\}\\long.pwd"
+[ "${#long_name}" -gt 260 ] || fail "the long name is only ${#long_name} characters"
+hand_over_from "$work/B" "$long_name"
+for name in memo up drive "$long_folder/long"; do
+    wait_for 30 cmp -s "$work/B/$name.pwd.rtf" "$work/$(basename "$name").expected" ||
+        fail "B's ${name##*/}.pwd was not converted"
+    [ ! -e "$work/A/$name.pwd.rtf" ] || fail "A's ${name##*/}.pwd was converted instead of B's"
+done
+[ "$(visible_named '^Quillmark$' | wc -l)" -eq 1 ] ||
+    fail "the starts in B showed windows of their own instead of handing their documents over"
+wmctrl -i -c "$main"
+end_program "closed after the documents named relative to other folders"
+
+step "a program that holds the hand-over's name first gets no document; Quillmark's window converts it"
+windows_work=$(windows_path "$work")
+rm -f "$work/squatting" "$work/squatter.log"
+wine "$handover_probe" squat org.quillmark.Quillmark "$windows_work\\squatting" \
+    "$windows_work\\squatter.log" >/dev/null 2>&1 </dev/null &
+squatter_pid=$!
+pids+=("$squatter_pid")
+wait_for 30 test -e "$work/squatting" || fail "the squatter did not take the name"
+printf '{\\pwd squatted}' >"$docs/squatted.pwd"
+printf '{\\rtf squatted}' >"$work/squatted.expected"
+started_ms=$(date +%s%3N)
+start_program wine "$program" "$(windows_path "$docs/squatted.pwd")"
+shown_ms=$(($(date +%s%3N) - started_ms))
+wait_for 30 cmp -s "$docs/squatted.pwd.rtf" "$work/squatted.expected" ||
+    fail "the start whose hand-over was taken did not convert its document itself"
+# The start asked who holds the name, and sent nothing once it was not Quillmark.
+[ "$(cat "$work/squatter.log")" = connected ] ||
+    fail "the squatter got: $(head -c 300 "$work/squatter.log" | tr '\0' '.')"
+echo "the start showed its own window $shown_ms ms after it began"
+[ "$shown_ms" -lt 2000 ] || fail "the start took $shown_ms ms to show its window past the squatter"
+kill "$squatter_pid"
+wmctrl -i -c "$main"
+end_program "closed after the squatter"
+
+step "a program that is not Quillmark sends a list to the window: nothing is converted"
+printf '{\\pwd probed}' >"$docs/probed.pwd"
+printf '{\\rtf probed}' >"$work/probed.expected"
+start_normally
+wine "$handover_probe" send org.quillmark.Quillmark "$(windows_path "$docs/probed.pwd")" \
+    >"$work/probe.out" 2>&1 </dev/null || fail "the probe could not send: $(cat "$work/probe.out")"
+[ "$(tr -d '\r' <"$work/probe.out")" = closed ] ||
+    fail "the window answered the probe: $(cat "$work/probe.out")"
+wait_for 30 waits_for_messages || fail "the program stayed busy after the probe"
+[ ! -e "$docs/probed.pwd.rtf" ] || fail "the window converted the probe's document"
+[ -z "$(other_box)" ] || fail "the probe's list made the window show a box"
+# The window still takes a start's documents.
+(cd "$docs" && wine "$program" probed.pwd >"$work/after-probe.log" 2>&1 </dev/null) ||
+    fail "the start after the probe ended with $?"
+wait_for 30 cmp -s "$docs/probed.pwd.rtf" "$work/probed.expected" ||
+    fail "the window no longer takes the documents of a start"
+wmctrl -i -c "$main"
+end_program "closed after the probe"
+
+step "another process holding the old start-up lock's name: a start still shows its window at once"
+rm -f "$work/lock-held"
+wine "$handover_probe" hold-mutex 'Local\org.quillmark.Quillmark.Starting' \
+    "$windows_work\\lock-held" >/dev/null 2>&1 </dev/null &
+pids+=("$!")
+locker_pid=$!
+wait_for 30 test -e "$work/lock-held" || fail "the probe did not take the lock's name"
+printf '{\\pwd locked}' >"$docs/locked.pwd"
+started_ms=$(date +%s%3N)
+start_program wine "$program" "$(windows_path "$docs/locked.pwd")"
+shown_ms=$(($(date +%s%3N) - started_ms))
+echo "the start showed its window $shown_ms ms after it began"
+[ "$shown_ms" -lt 2000 ] || fail "the start took $shown_ms ms to show its window"
+wait_for 30 test -e "$docs/locked.pwd.rtf" || fail "locked.pwd was not converted"
+kill "$locker_pid"
+wmctrl -i -c "$main"
+end_program "closed after the held lock"
 
 step "the end of the session ends it with exit code 0, the Open dialog up"
 start_normally

@@ -7,13 +7,16 @@
 # not. Last, a document opened through the shell starts the installed window program with it.
 # The silent installer shows no window; the window program gets a private X server and a prefix
 # of its own, BUILD_DIR/wine-prefix-shell, kept for the next run.
-# Usage: windows_installer_test.sh BUILD_DIR VERSION RUN_COMMAND_LINE.exe
+# Usage: windows_installer_test.sh BUILD_DIR VERSION RUN_COMMAND_LINE.exe HOLD_FILE.exe
+#                                   HANDOVER_PROBE.exe
 #   WINEPREFIX  a prefix with a running wineserver (the tests' wine fixture)
 set -euo pipefail
 
 build=$(realpath "$1")
 version=$2
 run_command_line=$(realpath "$3")
+hold_file=$(realpath "$4")
+handover_probe=$(realpath "$5")
 here=$(dirname "$0")
 source_dir=$(realpath "$here/../..")
 # shellcheck source-path=SCRIPTDIR source=../support/script_support.sh
@@ -64,29 +67,24 @@ expect_values() {
     diff -u "$work/expected-values" "$work/values" || fail "$2: $1 holds other values than these"
 }
 
-# The copy of itself in the temporary folder that Uninstall.exe starts and leaves to do the work:
-# NSIS's own, Au_.exe, or the one it starts when run in place.
-uninstaller_copy_runs() {
-    local process
-    for process in /proc/[0-9]*; do
-        tr '\0' ' ' 2>/dev/null <"$process/cmdline" | grep -Eq 'Au_\.exe|\.tmp\\Uninstall\.exe' &&
-            return 0
-    done
-    return 1
+# The uninstall entry's quiet command, as a deployment tool runs it: in place, its exit code its
+# own, and only once the work is done.
+quiet_command="\"$folder_windows\\Uninstall.exe\" /S _?=$folder_windows"
+# quiet_uninstall: runs it and sets status to its exit code.
+quiet_uninstall() {
+    status=0
+    "$wine_run" "$run_command_line" "$quiet_command" >"$work/uninstall.log" 2>&1 || status=$?
 }
-uninstaller_copy_ended() { ! uninstaller_copy_runs; }
-# Runs the uninstaller as Apps & features does. It copies itself to the temp folder, starts the
-# copy and returns at once; the copy removes the files, the shortcut and the uninstall entry, and
-# this waits for the entry to go and then for the copy itself to end, so that nothing it still
-# does meets the next step.
+# Run in place, the uninstaller cannot delete its own file: a command it starts deletes it, and the
+# folder, right after it ends.
+uninstaller_gone() {
+    [ ! -e "$folder/Uninstall.exe" ] && { [ ! -d "$folder" ] || [ -n "$(ls -A "$folder")" ]; }
+}
 uninstall() {
-    "$wine_run" "$folder_windows\\Uninstall.exe" /S >"$work/uninstall.log" 2>&1 ||
-        fail "Uninstall.exe /S failed: $(cat "$work/uninstall.log")"
-    local deadline=$((SECONDS + 60))
-    while has_uninstall_entry || uninstaller_copy_runs; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "the uninstaller is still at work after 60 s"
-        sleep 0.2
-    done
+    quiet_uninstall
+    [ "$status" -eq 0 ] || fail "the quiet uninstall ended with $status: $(cat "$work/uninstall.log")"
+    ! has_uninstall_entry || fail "the quiet uninstall returned 0 with the uninstall entry still there"
+    wait_for 30 uninstaller_gone || fail "Uninstall.exe was still there 30 s after the uninstall"
 }
 
 install() {
@@ -145,7 +143,7 @@ DisplayVersion REG_SZ $version
 Publisher REG_SZ Quillmark developers
 DisplayIcon REG_SZ $folder_windows\\Quillmark.exe,0
 InstallLocation REG_SZ $folder_windows
-UninstallString REG_SZ "$folder_windows\\Uninstall.exe"
+UninstallString REG_SZ "$folder_windows\\Uninstall.exe" _?=$folder_windows
 QuietUninstallString REG_SZ "$folder_windows\\Uninstall.exe" /S _?=$folder_windows
 EstimatedSize REG_DWORD $(printf '0x%x' "$size_kib")
 NoModify REG_DWORD 0x1
@@ -316,7 +314,22 @@ expect_state() {
     diff -u "$work/installed-state" "$work/state" || fail "$1 changed the installation as shown"
 }
 
-step "while the installed Quillmark runs, silent uninstalls and installs change nothing and end with 32"
+# held_by_another_program FILE: hold_file holds it with no sharing, as an editor or a viewer of
+# the README might, until release_held ends it.
+held_by_another_program() {
+    rm -f "$work/held"
+    # wine itself, not a script around it: ending it ends the program.
+    wine "$hold_file" "$1" 'Z:'"${work//\//\\}"'\held' >/dev/null 2>&1 </dev/null &
+    held_pid=$!
+    pids+=("$held_pid")
+    wait_for 30 test -e "$work/held" || fail "hold_file did not hold $1"
+}
+release_held() {
+    kill "$held_pid"
+    wait "$held_pid" 2>/dev/null || true
+}
+
+step "while the installed Quillmark runs, the quiet uninstall and setup.exe /S change nothing and end with 32"
 "$wine_run" "$folder_windows\\Quillmark.exe" >"$work/running.log" 2>&1 &
 running_pid=$!
 pids+=("$running_pid")
@@ -324,41 +337,81 @@ window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quillmark$' | h
     fail "the installed Quillmark.exe showed no window"
 installation_state >"$work/installed-state"
 grep -q '^file Quillmark.exe ' "$work/installed-state" || fail "nothing installed to compare with"
-# The uninstall entry's quiet command runs the uninstaller in place, whose exit code is its own.
-quiet_command=$(values "$key" | sed -n 's/^QuietUninstallString|REG_SZ|//p')
-[ "$quiet_command" = "\"$folder_windows\\Uninstall.exe\" /S _?=$folder_windows" ] ||
-    fail "quiet uninstall command: $quiet_command"
-status=0
-"$wine_run" "$run_command_line" "$quiet_command" >"$work/refused.log" 2>&1 || status=$?
+[ "$(values "$key" | sed -n 's/^QuietUninstallString|REG_SZ|//p')" = "$quiet_command" ] ||
+    fail "the entry's quiet uninstall command is not $quiet_command"
+quiet_uninstall
 [ "$status" -eq 32 ] || fail "the quiet uninstall command ended with $status, not 32"
 expect_state "the quiet uninstall command"
-# As Apps & features runs it: Uninstall.exe returns at once and its copy refuses.
-"$wine_run" "$folder_windows\\Uninstall.exe" /S >"$work/refused.log" 2>&1 ||
-    fail "Uninstall.exe /S failed to start its copy: $(cat "$work/refused.log")"
-wait_for 60 uninstaller_copy_ended || fail "the uninstaller's copy did not end"
-expect_state "the uninstaller's copy"
 status=0
 "$wine_run" "$setup" /S >"$work/refused.log" 2>&1 || status=$?
 [ "$status" -eq 32 ] || fail "setup.exe /S over the running program ended with $status, not 32"
 expect_state "setup.exe /S"
 
-step "closed, Quillmark is installed again over itself, and a restart leaves it whole"
+step "closed, Quillmark is installed again over itself while another process holds the name that once said it runs"
 wmctrl -i -c "$window"
 wait_for 30 ended "$running_pid" || fail "Quillmark.exe did not end when its window was closed"
+rm -f "$work/mutex-held"
+wine "$handover_probe" hold-mutex 'Global\org.quillmark.Quillmark.Running' \
+    'Z:'"${work//\//\\}"'\mutex-held' >/dev/null 2>&1 </dev/null &
+pids+=("$!")
+mutex_pid=$!
+wait_for 30 test -e "$work/mutex-held" || fail "the probe did not take the mutex"
 install
 expect_state "installing the same version again"
 [ -z "$(pending_at_restart)" ] || fail "left for the next restart: $(pending_at_restart)"
+kill "$mutex_pid"
 "$wine_run" wineboot -r >"$work/restart.log" 2>&1 || fail "wineboot -r failed: $(cat "$work/restart.log")"
 expect_state "the restart"
 
-step "the uninstall entry's quiet command removes everything, leaving nothing for a restart"
-"$wine_run" "$run_command_line" "$quiet_command" >"$work/quiet.log" 2>&1 ||
-    fail "the quiet uninstall failed: $(cat "$work/quiet.log")"
-# Its answer given, it leaves the work to a copy of itself, as a plain start does.
-wait_for 60 uninstaller_copy_ended || fail "the uninstaller's copy did not end"
-[ ! -e "$folder" ] || fail "the quiet uninstall left $(ls -A "$folder")"
-installation_state >"$work/state"
-[ ! -s "$work/state" ] || fail "the quiet uninstall left: $(cat "$work/state")"
+step "a file held by another program while setup.exe /S replaces the files: all of the old installation stays"
+# An older installation, as far as the installer can tell: other contents, another version.
+printf 'an older README\r\n' >"$folder/README.md"
+printf 'older' >>"$folder/quillmark-convert.exe"
+"$wine_run" reg add "$key" /v DisplayVersion /d 0.0.1 /reg:64 /f >/dev/null
+installation_state >"$work/installed-state"
+# README.md is replaced before the licence, which is held: it must be put back.
+held_by_another_program "$folder_windows\\LICENSE.txt"
+status=0
+"$wine_run" "$setup" /S >"$work/held-install.log" 2>&1 || status=$?
+release_held
+[ "$status" -eq 32 ] || fail "setup.exe /S with LICENSE.txt held ended with $status, not 32"
+expect_state "setup.exe /S with LICENSE.txt held"
+# What an old program that started just as its file was set aside leaves once it has ended: the
+# next installation removes it.
+cp "$folder/Quillmark.exe" "$folder/Quillmark.exe.old"
+install
+[ ! -e "$folder/Quillmark.exe.old" ] || fail "the installation left Quillmark.exe.old"
+grep -q "DisplayVersion|REG_SZ|$version\$" <(values "$key") || fail "the new version is not listed"
+cmp -s "$packed/quillmark-convert.exe" "$folder/quillmark-convert.exe" ||
+    fail "the installation after the held one did not replace quillmark-convert.exe"
+
+step "README.md held during the quiet uninstall: 32, and Quillmark stays whole until a second run"
+installation_state >"$work/installed-state"
+held_by_another_program "$folder_windows\\README.md"
+quiet_uninstall
+release_held
+[ "$status" -eq 32 ] || fail "the quiet uninstall with README.md held ended with $status, not 32"
+expect_state "the quiet uninstall with README.md held"
+"$wine_run" "$folder_windows\\Quillmark.exe" --version >"$work/version.txt" 2>&1 ||
+    fail "Quillmark.exe no longer starts after the refused uninstall"
+grep -qx "quillmark $version" <(tr -d '\r' <"$work/version.txt") ||
+    fail "Quillmark.exe --version after the refused uninstall: $(cat "$work/version.txt")"
+uninstall
+
+step "the uninstall entry's quiet command has removed everything when it returns, leaving nothing for a restart"
+install
+# Wine lists every library a program loads: the uninstaller loads none from the temporary folder
+# (a plug-in), which SYSTEM's is C:\Windows\Temp, where every user can write.
+WINEDEBUG=+loaddll quiet_uninstall
+[ "$status" -eq 0 ] || fail "the quiet uninstall ended with $status: $(cat "$work/uninstall.log")"
+grep -q 'Loaded L"C:\\\\windows\\\\system32\\\\' "$work/uninstall.log" ||
+    fail "Wine listed no library the uninstaller loaded"
+! grep -i 'Loaded L".*\\\\temp\\\\' "$work/uninstall.log" ||
+    fail "the uninstaller loaded a library from a temporary folder"
+# No waiting: all but the uninstaller's own file is gone when it returns.
+installation_state | grep -vx 'file Uninstall.exe .*' >"$work/state" || true
+[ ! -s "$work/state" ] || fail "the quiet uninstall returned with this left: $(cat "$work/state")"
 [ -z "$(pending_at_restart)" ] || fail "left for the next restart: $(pending_at_restart)"
+wait_for 30 test ! -e "$folder" || fail "the folder was still there 30 s later: $(ls -A "$folder")"
 
 echo "Windows installer: all checks passed ($(stat -c %s "$setup") bytes)"

@@ -36,6 +36,21 @@ answer --help -- ignored || fail "--help: exit code $?, said: $(cat "$work/error
     fail "--help printed: $(cat "$work/answer.txt")"
 grep -q "^Full documentation: man quillmark$" "$work/answer.txt" || fail "--help names no manual"
 if $wine; then
+    step "--version loads libraries from the system's folder alone before it answers"
+    # Wine traces the calls named in RelayInclude: here the restriction and the write alone.
+    debug_key='HKCU\Software\Wine\Debug'
+    forget_relay() { WINEDEBUG=-all wine reg delete "$debug_key" /v RelayInclude /f >/dev/null 2>&1 || true; }
+    cleanup_hooks+=(forget_relay)
+    WINEDEBUG=-all wine reg add "$debug_key" /v RelayInclude \
+        /d 'kernel32.SetDefaultDllDirectories;kernel32.WriteFile' /f >/dev/null 2>&1 ||
+        fail "could not name the calls for Wine to trace"
+    WINEDEBUG=+relay wine "$program" --version >"$work/answer.txt" 2>"$work/relay.txt" </dev/null ||
+        fail "--version under the trace: exit code $?"
+    forget_relay
+    grep -o 'Call KERNEL32\.\(SetDefaultDllDirectories\|WriteFile\)' "$work/relay.txt" |
+        uniq >"$work/calls.txt"
+    printf 'Call KERNEL32.%s\n' SetDefaultDllDirectories WriteFile | diff -u - "$work/calls.txt" ||
+        fail "--version wrote its answer before restricting the library search"
     exit 0
 fi
 

@@ -63,8 +63,6 @@ std::vector<std::string> commandLineArguments() {
 TApplication::Toolkit::~Toolkit() {
     if (applicationIcon)
         ::DestroyIcon(applicationIcon);
-    if (runningMark)
-        ::CloseHandle(runningMark);
 }
 
 std::string LowerCaseText(std::string_view text) {
@@ -85,8 +83,10 @@ TApplication::TApplication(int&, char**)
 
 // A window program has no console of its own. Text goes where its standard output was sent
 // (a file or a pipe), else to the console it was started from, else into a message box, as
-// Windows programs show such text.
+// Windows programs show such text. The box loads libraries of its own: the library search is
+// restricted first, as for the window.
 int TApplication::Answer(const std::string& text) {
+    PrepareProcess();
     const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
     if (output && output != INVALID_HANDLE_VALUE && ::GetFileType(output) != FILE_TYPE_UNKNOWN) {
         console::write(console::Channel::Output, text);
@@ -121,13 +121,10 @@ void TApplication::Initialize() {
 }
 
 // Windows finds a program's name and icon in the program file itself; there is no desktop entry.
-// The same name marks the program as running, with a mutex held until the process ends, seen from
-// every session: the installer and uninstaller refuse to replace or remove files in use.
+// The name names the hand-over of documents between the program's starts instead (Handover.cpp).
+// Installers tell that the program runs from its file, which Windows keeps from being replaced.
 void TApplication::SetDesktopEntry(const std::string& desktopFileId) {
     toolkit_->programName = desktopFileId;
-    if (!toolkit_->runningMark)
-        toolkit_->runningMark = ::CreateMutexW(
-            nullptr, FALSE, windows::toWide("Global\\" + desktopFileId + ".Running").c_str());
 }
 
 // The main window carries the program's taskbar button: the taskbar and the task switcher show
@@ -145,10 +142,11 @@ int TApplication::Run() {
     if (!mainForm)
         return 0;
     if (!toolkit_->programName.empty() && mainForm->Handle()) {
-        windows::DocumentHandover handover(toolkit_->programName);
-        if (!startupFiles_.empty() && handover.handOver(startupFiles_))
+        auto& handover = toolkit_->documentHandover;
+        handover = std::make_unique<windows::DocumentHandover>(toolkit_->programName);
+        if (!startupFiles_.empty() && handover->handOver(startupFiles_))
             return 0;
-        toolkit_->documentReceiver = handover.receiveFor(*mainForm->Handle());
+        handover->receiveFor(*mainForm->Handle());
     }
     windows::ShowForm(*mainForm, startupShowCommand());
     if (!startupFiles_.empty() && mainForm->Handle())
@@ -161,8 +159,7 @@ int TApplication::Run() {
         ::DispatchMessageW(&message);
     }
     // Before the form goes: nothing is handed to it any more.
-    if (toolkit_->documentReceiver)
-        ::DestroyWindow(std::exchange(toolkit_->documentReceiver, nullptr));
+    toolkit_->documentHandover.reset();
     return 0;
 }
 

@@ -5,7 +5,11 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Form.h"
 
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <windows.h>
 
@@ -63,13 +67,17 @@ public:
     HWND handle;
 };
 
+namespace windows {
+class DocumentHandover;
+}
+
 class TApplication::Toolkit {
 public:
     ~Toolkit();
     HICON applicationIcon = nullptr; // MAINICON, for the taskbar and the task switcher
-    HANDLE runningMark = nullptr;    // the mutex that tells installers the program runs
     std::string programName;         // as SetDesktopEntry names it
-    HWND documentReceiver = nullptr; // takes the files of the program's next starts
+    // Takes the files of the program's next starts, or hands this start's over.
+    std::unique_ptr<windows::DocumentHandover> documentHandover;
 };
 
 namespace windows {
@@ -95,32 +103,62 @@ HFONT CreateFontOf(const TFont& font);
 // The full line height of that font, in pixels.
 int TextHeightOf(const TFont& font);
 
+struct ProcessIdentity;
+
 // Documents opened from Explorer, a selection of them starting the program once for each, go to
-// one window: the first start that finds no window of the program's to take its files becomes
-// the one that takes the files of the starts after it (Handover.cpp). Both wait for the lock
-// named after the program while they look, so that two starts cannot both become it.
+// one window. The first start makes the pipe named after the program, its user and session, and
+// holds its one instance: it is the one that takes the files of the starts after it. A later
+// start finds the name taken and hands its files over, once the process at the other end is
+// shown to be this program run by this user in this session (Handover.cpp); whoever else holds
+// the name gets nothing, and the start opens its own window. No start waits for another more
+// than a moment.
 class DocumentHandover {
 public:
     explicit DocumentHandover(const std::string& programName);
+    // Stops taking files, before the form goes.
     ~DocumentHandover();
     DocumentHandover(const DocumentHandover&) = delete;
     DocumentHandover& operator=(const DocumentHandover&) = delete;
 
-    // Gives the files to the program's window that takes them, which drops them as its own;
-    // false when there is none, or it did not take them.
+    // Gives the files to the program's window that takes them, which drops them as its own, each
+    // name made absolute against this process's current folder first; false when there is none
+    // (this start is the first), it is not this program's, or it did not take them.
     bool handOver(const std::vector<std::string>& files);
-    // Makes the window that takes the files of later starts for the form, unless one exists
-    // already; the caller destroys it.
-    HWND receiveFor(TForm::Window& window);
+    // Takes the files of later starts for the form from now on, when this start holds the name.
+    void receiveFor(TForm::Window& window);
 
 private:
-    std::wstring className_;
-    HANDLE lock_ = nullptr;
+    std::wstring pipeName_;
+    HANDLE pipe_ = nullptr;   // the name's one instance, when this start holds it
+    HANDLE stop_ = nullptr;   // set when the files are no longer taken
+    HANDLE thread_ = nullptr; // serves the pipe
+    HWND receiver_ = nullptr; // takes the files on the window's thread
+    TForm::Window* window_ = nullptr;
+    std::mutex mutex_;
+    std::vector<std::string> waiting_; // read from a start, for the window to take
+
+    static LRESULT CALLBACK receiverProcedure(HWND receiver, UINT message, WPARAM wParam,
+                                              LPARAM lParam);
+    void serve();
+    void serveStart(const ProcessIdentity& self);
 };
 
-// The files as a WM_COPYDATA message carries them: UTF-16 names, each ended by a NUL; and back,
-// nothing from data that is not such a list.
-std::wstring EncodeFileList(const std::vector<std::string>& files);
+// A name made absolute against this process's current folder (and drive), whatever its length;
+// empty when it cannot be.
+std::string AbsoluteFileName(const std::string& name);
+// Whether a name leads to the same file from every process: a drive and a folder from the root
+// (C:\...), or a UNC or \\?\ name. Not "memo.pwd", "..\memo.pwd", "C:memo.pwd" or "\memo.pwd".
+bool IsFullyQualifiedName(std::wstring_view name);
+
+// The files as a start sends them: the mark "QMDF" and the size of the rest (32 bits each), then
+// each name as its length in UTF-16 units (32 bits) and those units, in this system's byte order.
+std::string EncodeFileList(const std::vector<std::string>& files);
+// The size of the whole list whose header (its first fileListHeader bytes) this is; nothing when
+// it is not a list's, or larger than any list of files is.
+constexpr std::size_t fileListHeader = 8;
+std::optional<std::size_t> FileListSize(const void* header);
+// The names of a whole list; nothing from anything malformed: a list cut short or running on, an
+// empty name, one longer than Windows opens or holding a NUL, or a relative name.
 std::vector<std::string> DecodeFileList(const void* data, std::size_t bytes);
 
 // An icon from the program's resources at its own size, or nullptr; the caller destroys it.

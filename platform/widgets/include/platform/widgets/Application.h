@@ -33,7 +33,7 @@ public:
 
     // Names the installed desktop entry (without ".desktop"), by which a Wayland desktop finds
     // the program's name and icon for its windows. Windows reads them from the program file; there
-    // the name marks the running program for its installer instead.
+    // the name names the hand-over of documents between the program's starts instead.
     void SetDesktopEntry(const std::string& desktopFileId);
 
     // Creates a form owned by the application; the first one created is the main form.
