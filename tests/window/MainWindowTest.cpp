@@ -337,6 +337,21 @@ TEST_F(MainWindowTest, AnErrorEndsTheDropAtThatFile) {
     EXPECT_EQ(form.OpenDialog1->FileName, path("missing.pwd"));
 }
 
+// A stop that arrives while a handler runs, with no box up, never reaches the loop before the
+// handler returns: the drop sees it all the same and opens no further file.
+TEST_F(MainWindowTest, ASignalDuringAHandlerStopsTheDropBeforeItsNextFile) {
+    writeFile(path("a.pwd"), "{\\pwd a}");
+    TForm1 form;
+    show(form);
+    ModalDialogs dialogs({});
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    form.FormDropFiles(&form, {path("a.pwd")});
+    EXPECT_FALSE(exists(path("a.pwd.rtf")));
+    EXPECT_FALSE(form.Operations.HoldsSource());
+    EXPECT_TRUE(dialogs.seen().empty());
+    EXPECT_TRUE(Application->Terminated());
+}
+
 // Only local files may be dropped; anything else is refused while it is dragged. A drop that is
 // taken is handled once the drag has ended.
 TEST_F(MainWindowTest, TakesDragsOfLocalFilesAloneAndConvertsWhatIsDropped) {
