@@ -9,9 +9,10 @@ QUILLMARK_BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-ba
     libxcb1-dev libwayland-dev)
 # What the end-to-end tests add: an X server, a window manager, and tools to drive and photograph it;
 # a Wayland compositor with Qt's Wayland plugin; a private D-Bus session with the accessibility bus
-# and Python's AT-SPI bindings, to use the window as a screen reader does.
+# and Python's AT-SPI bindings, to use the window as a screen reader does; strace, to slow the
+# program between two files and see which it opened.
 QUILLMARK_DESKTOP_TEST_PACKAGES=(xvfb xauth xdotool openbox wmctrl x11-utils imagemagick weston
-    qt6-wayland dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
+    qt6-wayland dbus-daemon dbus-bin at-spi2-core python3-pyatspi strace)
 # What the power-cut test needs: both file systems' tools, for file systems of its own on loop
 # devices; strace refuses a call there as a sandbox would. The FUSE test's pass-through file
 # system is written on Python's FUSE bindings (for Debian's own python3, with the FUSE library)

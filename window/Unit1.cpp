@@ -30,7 +30,8 @@ void TForm1::Button2Click(platform::TObject*) {
 // Each file as if it had been chosen in the Open dialog and Convert then pressed: the dialog offers
 // it next time, a file that is not a document shows its message and the drop goes on, and an
 // error ends the drop at that file, as it ends any handler. Once the program is asked to end (its
-// window closed, the session ending), no further file is opened.
+// window closed, the session ending, a signal as soon as it arrives), no further file is opened;
+// the file under way is finished first.
 void TForm1::FormDropFiles(platform::TObject* Sender, const std::vector<std::string>& Files) {
     for (const std::string& file : Files) {
         if (platform::Application->Terminated())

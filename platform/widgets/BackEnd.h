@@ -4,8 +4,8 @@
 // these names, doing the same for its toolkit:
 //   Controls.h           the toolkit's types behind TForm::Window, TButton::Control and
 //                        TApplication::Toolkit, complete for the shared code that owns them
-//   Application.cpp      TApplication's constructor, Initialize, Run, Terminate and
-//                        SetDesktopEntry; LowerCaseText; GiveApplicationIcon
+//   Application.cpp      TApplication's constructor, Initialize, Run, Terminate, Terminated
+//                        and SetDesktopEntry; LowerCaseText; GiveApplicationIcon
 //   Form.cpp             FormMetrics::OfScreen, TForm::BuildWindow and TForm::Show
 //   Button.cpp           the button's control, which runs TButton::Click when it is pressed
 //   MessageBox.cpp       ShowMessageBox

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drags files onto the real program's window from a drag source of our own, as a file manager
 # does, on a private X server with a window manager; and starts the program with files named on
-# its command line, as a file manager's "Open with" does.
+# its command line, as a file manager's "Open with" does; and stops it with a signal in the middle
+# of many files, with no box up.
 # Usage: drop_e2e.sh QUILLMARK DRAG_SOURCE
 set -euo pipefail
 
@@ -9,7 +10,7 @@ program=$(realpath "$1")
 drag_source=$(realpath "$2")
 # shellcheck source=tests/support/script_support.sh
 source "$(dirname "$0")/../support/script_support.sh"
-require_tools Xvfb openbox xdotool wmctrl cmp
+require_tools Xvfb openbox xdotool wmctrl cmp strace
 private_session_folders
 start_xvfb
 start_window_manager
@@ -25,14 +26,33 @@ printf '{\\pwd late}' >"$docs/late.pwd"
 
 idle() { is_idle "$program_pid"; }
 wait_until_idle() { wait_for 30 idle || fail "the program stayed busy ($1)"; }
+wait_for_window() {
+    main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quillmark$' | head -n1) ||
+        fail "the window did not appear"
+    xdotool windowmove --sync "$main" 600 300
+}
 start_program() {
     "$program" "$@" 2>>"$work/program.log" &
     program_pid=$!
     pids+=("$program_pid")
-    main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quillmark$' | head -n1) ||
-        fail "the window did not appear"
-    xdotool windowmove --sync "$main" 600 300
+    wait_for_window
     wait_until_idle "start-up"
+}
+# start_slowed_program ARGUMENT...: the program under strace, which holds each sync of a file's
+# data for a second, so that a signal lands while a file is under way, and logs the files opened
+# in $work/opened.log. Sets program_pid to the program, tracer_pid to strace, which ends with
+# the program's exit status; does not wait for the program to be idle, since files named may keep
+# it busy from the start.
+start_slowed_program() {
+    strace -f -qq --seccomp-bpf -s 4096 -o "$work/opened.log" -e trace=openat,fdatasync \
+        -e inject=fdatasync:delay_enter=1000000 "$program" "$@" 2>>"$work/program.log" &
+    tracer_pid=$!
+    pids+=("$tracer_pid")
+    wait_for 30 pgrep -P "$tracer_pid" || fail "the program did not start under strace"
+    program_pid=$(pgrep -P "$tracer_pid")
+    # Ended before strace, which waits for the program it traces.
+    pids+=("$program_pid")
+    wait_for_window
 }
 
 # The program's other window, if any: the box it shows.
@@ -51,8 +71,8 @@ dismiss_box() {
 }
 
 # drag ARGUMENT...: presses on a new drag source made with ARGUMENT... and carries what it drags
-# onto the window in steps, as a hand does, then lets go. Sets $dragged to what the source saw:
-# "taken" or "refused".
+# onto the window in steps, as a hand does, then lets go, and waits until the window is idle
+# again. Sets $dragged to what the source saw: "taken" or "refused".
 drag() {
     "$drag_source" "$@" >"$work/drag.out" 2>"$work/drag.log" &
     local source_pid=$! source x y step
@@ -74,7 +94,7 @@ drag() {
     wait_for 30 test -s "$work/drag.out" || fail "the drag did not end: $(cat "$work/drag.log")"
     dragged=$(cat "$work/drag.out")
     # Only once the window has fetched what was dropped: a drag's data stays with its source.
-    wait_until_idle "after the drop"
+    "${after_drop:-wait_until_idle}" "after the drop"
     kill "$source_pid"
     wait "$source_pid" 2>/dev/null || true
 }
@@ -161,6 +181,62 @@ wait_until_idle "after the files on the command line"
 shows_box && fail "the files on the command line showed a box"
 wmctrl -i -c "$main"
 wait_for 30 ended "$program_pid" || fail "the program did not end"
+
+# busy_drag FILE...: drag, onto the program under strace, files that keep it busy: waits only
+# until it has opened the first, by when it has fetched them all from the source.
+busy_drag() {
+    first_dropped=$1
+    after_drop=opened_first_dropped drag "$@"
+}
+opened_first_dropped() {
+    wait_for 30 grep -qF "\"$first_dropped\"" "$work/opened.log" ||
+        fail "the program opened none of the files dropped"
+}
+
+# stopped_with SIGNAL FOLDER: sends SIGNAL once the third of the ten documents in FOLDER is
+# converted, while the fourth is under way (or about to be); the program then ends with exit
+# status 0, a file it opened converted whole, and the files after the fourth never opened.
+stopped_with() {
+    local status=0 name
+    wait_for 30 test -e "$2/03.pwd.rtf" || fail "the third output did not appear"
+    kill -"$1" "$program_pid"
+    wait "$tracer_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "the program ended with exit code $status on $1"
+    for name in 01 02 03 04; do
+        [ "$name" != 04 ] || grep -qF "\"$2/04.pwd\"" "$work/opened.log" || continue
+        cmp -s "$2/$name.pwd.rtf" <(printf '{\\rtf %s}' "$name") ||
+            fail "$name.pwd was opened but its output is not whole"
+    done
+    for name in 05 06 07 08 09 10; do
+        [ ! -e "$2/$name.pwd.rtf" ] || fail "$name.pwd was converted after $1"
+        ! grep -qF "\"$2/$name.pwd\"" "$work/opened.log" || fail "$name.pwd was opened after $1"
+    done
+    grep -qF "\"$2/01.pwd\"" "$work/opened.log" || fail "strace did not log the files opened"
+}
+# ten_documents FOLDER: makes FOLDER with 01.pwd to 10.pwd in it, whose paths it puts in
+# $documents.
+ten_documents() {
+    local name
+    mkdir "$1"
+    documents=()
+    for name in 01 02 03 04 05 06 07 08 09 10; do
+        printf '{\\pwd %s}' "$name" >"$1/$name.pwd"
+        documents+=("$1/$name.pwd")
+    done
+}
+
+step "SIGTERM with no box up, ten files named: the one under way ends, no further one is opened"
+ten_documents "$work/named"
+start_slowed_program "${documents[@]}"
+stopped_with TERM "$work/named"
+
+step "SIGHUP with no box up, ten files dropped: the one under way ends, no further one is opened"
+ten_documents "$work/dropped"
+start_slowed_program
+wait_until_idle "start-up"
+busy_drag "${documents[@]}"
+[ "$dragged" = taken ] || fail "the drop of ten files was $dragged"
+stopped_with HUP "$work/dropped"
 
 [ ! -s "$work/program.log" ] || { echo "the program wrote to stderr:"; cat "$work/program.log"; }
 echo "passed"

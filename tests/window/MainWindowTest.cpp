@@ -4,7 +4,7 @@
 #include "Controls.h"
 #include "FileDialogParts.h"
 #include "GuiTestSupport.h"
-#include "TestFiles.h"
+#include "SystemTestFiles.h"
 #include "window/Unit1.h"
 
 #include <QDragEnterEvent>
@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QUrl>
 #include <csignal>
+#include <filesystem>
 #include <sys/resource.h>
 
 using namespace platform;
@@ -228,6 +229,50 @@ TEST_F(MainWindowTest, CancellingOpenKeepsTheHeldSource) {
     EXPECT_EQ(readFile(path("memo.pwd.rtf")), "{\\rtf memo}");
 }
 
+// The document converted is the one whose name was confirmed, however long: after memo.pwd, a
+// long-named document is opened and converted and memo.pwd.rtf is never written. A name longer
+// than the system opens gets the error box naming the cause, and memo.pwd stays held.
+TEST_F(MainWindowTest, TheNameConfirmedIsTheDocumentConvertedWhateverItsLength) {
+    writeFile(path("memo.pwd"), "{\\pwd memo}");
+    const struct {
+        std::size_t bytes;
+        std::string box; // empty when the long-named document is opened
+    } cases[] = {
+        {300, ""},
+        {4000, ""},
+        {5000, "File name too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        makeFolder(path(std::to_string(c.bytes)));
+        const std::string chosen = longPathIn(path(std::to_string(c.bytes)), c.bytes, ".pwd");
+        if (c.box.empty()) {
+            std::filesystem::create_directories(std::filesystem::path(chosen).parent_path());
+            writeFile(chosen, "{\\pwd long}");
+        }
+        TForm1 form;
+        show(form);
+        ModalDialogs dialogs(
+            {chooseFile(path("memo.pwd")), chooseFile(chosen), press(Qt::Key_Return)});
+        WidgetOf(*form.Button1)->click();
+        WidgetOf(*form.Button1)->click();
+        EXPECT_EQ(dialogs.unexpected(), 0);
+        EXPECT_EQ(form.OpenDialog1->FileName, chosen);
+        if (!c.box.empty()) {
+            ASSERT_EQ(dialogs.seen().size(), 3u);
+            EXPECT_EQ(dialogs.seen()[2].text.toStdString(),
+                      "Cannot open file \"" + chosen + "\". " + c.box + ".");
+            EXPECT_EQ(dialogs.seen()[2].icon, QMessageBox::Critical);
+            EXPECT_TRUE(form.Operations.HoldsSource());
+            continue;
+        }
+        WidgetOf(*form.Button2)->click();
+        EXPECT_EQ(dialogs.seen().size(), 2u);
+        EXPECT_EQ(readFile(chosen + ".rtf"), "{\\rtf long}");
+        EXPECT_FALSE(exists(path("memo.pwd.rtf")));
+    }
+}
+
 // A Convert that fails part way shows its error and leaves the old output as it was.
 TEST_F(MainWindowTest, AFailedConvertKeepsTheOldOutput) {
     writeFile(path("memo.pwd"), "{\\pwd" + std::string(200000, 'x'));
@@ -290,6 +335,21 @@ TEST_F(MainWindowTest, AnErrorEndsTheDropAtThatFile) {
     EXPECT_EQ(readFile(path("a.pwd.rtf")), "{\\rtf a}");
     EXPECT_FALSE(exists(path("c.pwd.rtf")));
     EXPECT_EQ(form.OpenDialog1->FileName, path("missing.pwd"));
+}
+
+// A stop that arrives while a handler runs, with no box up, never reaches the loop before the
+// handler returns: the drop sees it all the same and opens no further file.
+TEST_F(MainWindowTest, ASignalDuringAHandlerStopsTheDropBeforeItsNextFile) {
+    writeFile(path("a.pwd"), "{\\pwd a}");
+    TForm1 form;
+    show(form);
+    ModalDialogs dialogs({});
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    form.FormDropFiles(&form, {path("a.pwd")});
+    EXPECT_FALSE(exists(path("a.pwd.rtf")));
+    EXPECT_FALSE(form.Operations.HoldsSource());
+    EXPECT_TRUE(dialogs.seen().empty());
+    EXPECT_TRUE(Application->Terminated());
 }
 
 // Only local files may be dropped; anything else is refused while it is dragged. A drop that is

@@ -162,4 +162,10 @@ void TApplication::Terminate() {
     QCoreApplication::exit(0);
 }
 
+// A signal is seen here as soon as it arrives: its call on the loop comes only once the handler
+// under way, such as a drop's, has returned.
+bool TApplication::Terminated() const {
+    return terminated_ || TerminationSignals::arrived();
+}
+
 } // namespace platform

@@ -57,11 +57,7 @@ bool TOpenDialog::Execute() {
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    const QByteArray name = QFile::encodeName(dialog.selectedFiles().constFirst());
-    if (static_cast<std::size_t>(name.size()) > MaxFileNameLength)
-        return false;
-
-    FileName = name.toStdString();
+    FileName = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
     // Typing a mask into the name field replaces Qt's filter list; the entry then stays as it was.
     const QComboBox* combo = FileTypeComboOf(dialog);
     if (combo && static_cast<std::size_t>(combo->count()) == entries.size())

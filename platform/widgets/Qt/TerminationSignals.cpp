@@ -4,6 +4,7 @@
 
 #include <QSocketNotifier>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
@@ -18,7 +19,13 @@ namespace {
 // non-blocking, so a burst of signals never blocks the handler or the loop.
 std::array<int, 2> wakeUpPair{-1, -1};
 
+// Set by the handler itself, so that a handler of the program's that works through many files
+// sees the request before its next file, without waiting for the loop.
+std::atomic<bool> signalArrived{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
 void wakeUpLoop(int) {
+    signalArrived.store(true, std::memory_order_relaxed);
     const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(wakeUpPair[0], &byte, 1);
@@ -29,6 +36,7 @@ void wakeUpLoop(int) {
 
 TerminationSignals::TerminationSignals(std::function<void()> onSignal)
     : onSignal_(std::move(onSignal)) {
+    signalArrived.store(false, std::memory_order_relaxed);
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, wakeUpPair.data()) !=
         0)
         throw std::system_error(errno, std::generic_category(), "socketpair");
@@ -40,6 +48,10 @@ TerminationSignals::TerminationSignals(std::function<void()> onSignal)
         onSignal_();
     });
     process::handleSignals({SIGTERM, SIGHUP}, wakeUpLoop);
+}
+
+bool TerminationSignals::arrived() {
+    return signalArrived.load(std::memory_order_relaxed);
 }
 
 TerminationSignals::~TerminationSignals() {

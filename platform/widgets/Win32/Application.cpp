@@ -168,4 +168,8 @@ void TApplication::Terminate() {
     ::PostQuitMessage(0);
 }
 
+bool TApplication::Terminated() const {
+    return terminated_;
+}
+
 } // namespace platform

@@ -1,14 +1,15 @@
 // The file-open dialog: its filter as written and matched case-blind, the name and filter entry it
-// keeps, the length limit on names, and where it appears.
+// keeps, names of any length, and where it appears.
 
 #include "platform/widgets/OpenDialog.h"
 
 #include "FileDialogParts.h"
 #include "GuiTestSupport.h"
-#include "TestFiles.h"
+#include "SystemTestFiles.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -140,28 +141,25 @@ TEST_F(OpenDialogTest, KeepsTheConfirmedNameAndFilterEntryAndCancelChangesNeithe
     EXPECT_EQ(dialog.FilterIndex, 2);
 }
 
-TEST_F(OpenDialogTest, ANameLongerThan259BytesCountsAsCancelled) {
-    const std::string folder = dir() + "/";
-    const auto nameOf = [&](std::size_t totalBytes, const std::string& tail) {
-        return folder + std::string(totalBytes - folder.size() - tail.size(), 'n') + tail;
-    };
+// Linux has no fixed limit on a path: a confirmed name of any length is handed back as typed,
+// never taken for a cancel, also one too long to open (which Open then reports).
+TEST_F(OpenDialogTest, HandsBackAConfirmedNameOfAnyLength) {
     const struct {
         const char* what;
         std::string name;
-        bool accepted;
     } cases[] = {
-        {"259 bytes", nameOf(259, ".pwd"), true},
-        {"260 bytes", nameOf(260, ".pwd"), false},
-        {"259 bytes, fewer characters", nameOf(259, "\xC3\xA9.pwd"), true},
-        {"260 bytes, 259 characters", nameOf(260, "\xC3\xA9.pwd"), false},
+        {"260 bytes", longPathIn(dir(), 260, ".pwd")},
+        {"300 bytes, fewer characters", longPathIn(dir(), 300, "\xC3\xA9.pwd")},
+        {"4,000 bytes", longPathIn(dir(), 4000, ".pwd")},
+        {"5,000 bytes, longer than the system opens", longPathIn(dir(), 5000, ".pwd")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         dialog.FileName = "kept";
-        ModalDialogs dialogs({typeNameAndAccept(QString::fromStdString(c.name))});
-        EXPECT_EQ(dialog.Execute(), c.accepted);
+        ModalDialogs dialogs({typeNameAndAccept(QFile::decodeName(c.name.c_str()))});
+        EXPECT_TRUE(dialog.Execute());
         EXPECT_EQ(dialogs.unexpected(), 0);
-        EXPECT_EQ(dialog.FileName, c.accepted ? c.name : "kept");
+        EXPECT_EQ(dialog.FileName, c.name);
     }
 }
 

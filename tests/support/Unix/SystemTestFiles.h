@@ -1,15 +1,21 @@
 #pragma once
 
-// What only the Unix tests need: sockets, and code run in another process, as another user when
-// run as root.
+// What only the Unix tests need: long paths, sockets, and code run in another process, as
+// another user when run as root.
 
 #include "TestFiles.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 
 namespace testing_support {
+
+// A path of exactly totalBytes bytes inside folder, ending with tail (of fewer than 200 bytes),
+// through folders whose names are 200 bytes long, as a path longer than a name may be (255
+// bytes) is made. Only the text: nothing is created.
+std::string longPathIn(const std::string& folder, std::size_t totalBytes, const std::string& tail);
 
 // A Unix socket at path, with nothing listening on it.
 void makeSocket(const std::string& path);

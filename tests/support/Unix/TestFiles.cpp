@@ -39,6 +39,18 @@ void makeFolder(const std::string& path) {
     ASSERT_EQ(::mkdir(path.c_str(), 0777), 0) << path;
 }
 
+std::string longPathIn(const std::string& folder, std::size_t totalBytes, const std::string& tail) {
+    constexpr std::size_t longestName = 200;
+    std::string path = folder;
+    for (;;) {
+        const std::size_t rest = totalBytes - path.size() - 1; // after the next separator
+        if (rest <= longestName)
+            return path + "/" + std::string(rest - tail.size(), 'n') + tail;
+        // The file keeps a name of its own before its tail.
+        path += "/" + std::string(std::min(longestName, rest - tail.size() - 2), 'd');
+    }
+}
+
 void removeFile(const std::string& path) {
     ::unlink(path.c_str());
 }

@@ -58,8 +58,9 @@ public:
     // Leaves the event loop, also from inside a modal dialog.
     void Terminate();
     // Whether the program has been asked to end (its main form closed, a signal, the end of the
-    // session): a handler that works through many files stops before the next one.
-    bool Terminated() const { return terminated_; }
+    // session): a handler that works through many files stops before the next one. A signal is
+    // seen here as soon as it has arrived, while the handler runs.
+    bool Terminated() const;
 
     TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
     const std::string& Title() const { return title_; }

@@ -5,7 +5,6 @@
 
 #include "platform/widgets/Components.h"
 
-#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -13,11 +12,6 @@ namespace platform {
 class TOpenDialog : public TComponent {
 public:
     explicit TOpenDialog(TComponent* Owner);
-
-    // Longest name the Qt dialog hands back, in bytes of the file name encoding, without the
-    // terminating zero: a longer one counts as cancelled. Windows' dialog takes a name of any
-    // length Windows has, and a failure of its own is an error, never a cancel.
-    static constexpr std::size_t MaxFileNameLength = 259;
 
     std::string Filter;        // "description|pattern|…"
     int FilterIndex = 1;       // 1-based entry of Filter shown first
@@ -27,8 +21,11 @@ public:
     bool ShowPlacesBar = true; // the list of places beside the folder view
 
     // Shows the dialog modally. True when the user confirmed a name, which is then in FileName
-    // with the filter entry chosen in FilterIndex; false, with both unchanged, when the user
-    // cancelled. On Windows, a dialog that fails raises Exception, also with both unchanged.
+    // with the filter entry chosen in FilterIndex; false, with both unchanged, only when the user
+    // cancelled. A confirmed name of any length is handed back as it is, so that opening it
+    // opens that file or reports why it cannot (a name too long for the system among the
+    // reasons): it never passes for a cancel. On Windows, a dialog that fails raises Exception,
+    // also with both unchanged.
     bool Execute();
 };
 
