@@ -33,12 +33,25 @@ std::string deviceOf(const std::string& path) {
     return std::to_string(status.st_dev);
 }
 
+// How the call log names the sync of the folder at path.
+std::string folderSyncOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return "fsync folder " + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+}
+
 class ConvertCliSyncTest : public ConvertCliUnixTest {
 protected:
     std::string callLog() const { return path("calls.log"); }
     std::vector<std::string> calls() const {
         return exists(callLog()) ? linesOf(readFile(callLog())) : std::vector<std::string>{};
     }
+    // Waits until a run started with How::pausingAtLock(…, pause()) is held there.
+    bool heldAtPause() const {
+        return waitUntil([&] { return exists(pause() + ".held"); }, std::chrono::seconds(60));
+    }
+    void endPause() const { writeFile(pause() + ".go", ""); }
+    std::string pause() const { return path("pause"); }
 };
 
 } // namespace
@@ -100,7 +113,8 @@ TEST_F(ConvertCliSyncTest, EachOutputIsSyncedBeforeItIsNamedWhereAWholeSyncCanno
             EXPECT_LT(synced, named) << name << " was not synced before it was named";
             EXPECT_LT(named, log.size()) << name << " was never named";
         }
-        EXPECT_EQ(log.empty() ? "" : log.back(), "fsync folder") << "the names were not synced";
+        EXPECT_EQ(log.empty() ? "" : log.back(), folderSyncOf(path("docs")))
+            << "the names were not synced";
         auto expected = before;
         for (const char* made : {"a.pwd.rtf", "d.pwd.rtf"})
             expected.push_back(made);
@@ -199,3 +213,49 @@ TEST_F(ConvertCliSyncTest, AFileNamedTwiceInOneRunIsHandledAsInTwoRuns) {
         EXPECT_EQ(listFolder(path("docs")), (std::vector<std::string>{"a.pwd", "a.pwd.rtf"}));
     }
 }
+
+// The output folder named by -d is swapped for a link to a folder on another file system between
+// two files of a group: each output's data is synced on its own file system, and each of the two
+// real folders is synced, not the one the name first led to.
+TEST_F(ConvertCliSyncTest, AFolderSwappedBetweenTwoFilesOfAGroupIsSyncedAsWhatItIs) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to mount a second file system in the test's folder";
+    makeFolder(path("memory"));
+    ASSERT_EQ(::mount("quillmark-test", path("memory").c_str(), "tmpfs", 0, "size=16m"), 0)
+        << std::strerror(errno);
+    makeFolder(path("memory/elsewhere"));
+    makeFolder(path("out"));
+    writeFile(path("a.pwd"), "{\\pwd a.pwd\n");
+    writeFile(path("b.pwd"), "{\\pwd b.pwd\n");
+
+    // Held as b.pwd is opened, after a.pwd was converted into out.
+    const pid_t converter = start({"-d", "out", "a.pwd", "b.pwd"},
+                                  How().loggingCallsTo(callLog()).pausingAtLock(2, pause()));
+    const bool held = heldAtPause();
+    const bool swapped = ::rename(path("out").c_str(), path("out.first").c_str()) == 0 &&
+                         ::symlink("memory/elsewhere", path("out").c_str()) == 0;
+    endPause();
+    Run result = finish(converter);
+    const auto log = calls();
+    const std::string diskDevice = deviceOf(path("out.first"));
+    const std::string memoryDevice = deviceOf(path("memory/elsewhere"));
+    const std::string diskFolder = folderSyncOf(path("out.first"));
+    const std::string memoryFolder = folderSyncOf(path("memory/elsewhere"));
+    const std::string a = readFile(path("out.first/a.pwd.rtf"));
+    const std::string b = readFile(path("memory/elsewhere/b.pwd.rtf"));
+    ::umount2(path("memory").c_str(), MNT_DETACH);
+
+    ASSERT_TRUE(held && swapped);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(a, "{\\rtf a.pwd\n");
+    EXPECT_EQ(b, "{\\rtf b.pwd\n");
+    for (const auto& [file, device] : {std::pair{"a.pwd", diskDevice}, {"b.pwd", memoryDevice}}) {
+        const bool syncedAlone = indexOf(log, std::string("fdatasync {\\rtf ") + file) < log.size();
+        const bool syncedWithItsFileSystem = indexOf(log, "syncfs " + device) < log.size();
+        EXPECT_TRUE(syncedAlone || syncedWithItsFileSystem) << file << " was never synced";
+    }
+    EXPECT_LT(indexOf(log, diskFolder), log.size()) << "out.first was never synced";
+    EXPECT_LT(indexOf(log, memoryFolder), log.size()) << "memory/elsewhere was never synced";
+}
+

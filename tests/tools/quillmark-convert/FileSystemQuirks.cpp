@@ -13,6 +13,9 @@
 //                          does every syncfs(), as for any file system with such a file on it
 //   folder-sync-unsupported fsync() of a folder reports EINVAL, as on file systems that cannot
 //                          sync one
+//   folder-sync-fails      fsync() of a folder reports EIO, as a disk that cannot write it back
+//   slow-output-looks      each lstat() of a name ending in ".rtf" takes a millisecond more, so
+//                          that a run of files skipped with -n takes time
 //   write-behind-fails     sync_file_range() of a file that holds "unwritable" reports EIO, and
 //                          its fsync() and fdatasync() then report nothing, as the kernel does
 //                          once it has told of a failed write-back
@@ -24,7 +27,11 @@
 // With QUILLMARK_CALL_LOG naming a file, each sync and each call that gives a file a name is
 // added to it as a line: "fdatasync", "fsync" or "sync_file_range" and the file's first bytes up
 // to a line break (which tell the files apart, named or not), "syncfs" and the file system's
-// device number, "name" and the name given; a folder's sync is "fsync folder".
+// device number, "name" and the name given; a folder's sync is "fsync folder" and the folder's
+// device and inode numbers ("fsync folder 2049:1234").
+// With QUILLMARK_PAUSE_AT_LOCK=N and QUILLMARK_PAUSE naming a file, the Nth exclusive flock()
+// creates that file's name with ".held" added and waits (up to a minute) until one with ".go"
+// added exists: the converter stops between two files, for a test to change the files around.
 // Everything else goes through to the C library.
 
 #include <cerrno>
@@ -110,11 +117,37 @@ void logSync(const char* call, int fd) {
 // What the quirks make of a sync of fd; 0 when the real call is to run.
 int syncQuirk(const char* call, int fd) {
     if (isFolder(fd)) {
-        logCall(std::string(call) + " folder");
+        struct stat status {};
+        ::fstat(fd, &status);
+        logCall(std::string(call) + " folder " + std::to_string(status.st_dev) + ":" +
+                std::to_string(status.st_ino));
+        if (has("folder-sync-fails"))
+            return fail(EIO);
         return has("folder-sync-unsupported") ? fail(EINVAL) : 0;
     }
     logSync(call, fd);
     return has("write-back-fails") && isUnwritable(fd) ? fail(EIO) : 0;
+}
+
+bool fileExists(const std::string& path) {
+    struct stat status {};
+    return next<int (*)(const char*, struct stat*)>("stat")(path.c_str(), &status) == 0;
+}
+
+// Where QUILLMARK_PAUSE_AT_LOCK says so: tells the test it is held, then waits for its word.
+void pauseAtLock() {
+    static int locks = 0;
+    const char* at = std::getenv("QUILLMARK_PAUSE_AT_LOCK");
+    const char* pause = std::getenv("QUILLMARK_PAUSE");
+    if (!at || !pause || ++locks != std::atoi(at))
+        return;
+    const std::string held = std::string(pause) + ".held";
+    const int fd =
+        next<int (*)(const char*, int, ...)>("open")(held.c_str(), O_WRONLY | O_CREAT, 0644);
+    if (fd >= 0)
+        next<int (*)(int)>("close")(fd);
+    for (int wait = 0; wait < 60000 && !fileExists(std::string(pause) + ".go"); ++wait)
+        ::usleep(1000);
 }
 
 } // namespace
@@ -206,6 +239,8 @@ int linkat(int fromFolder, const char* from, int toFolder, const char* to, int f
 }
 
 int flock(int fd, int operation) {
+    if (operation & LOCK_EX)
+        pauseAtLock();
     if ((operation & LOCK_EX) && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY &&
         has("no-exclusive-read-lock"))
         return fail(EBADF);
@@ -234,6 +269,13 @@ int rename(const char* from, const char* to) {
 int link(const char* from, const char* to) {
     logCall(std::string("name ") + to);
     return next<int (*)(const char*, const char*)>("link")(from, to);
+}
+
+int lstat(const char* path, struct stat* status) {
+    const size_t length = std::strlen(path);
+    if (has("slow-output-looks") && length >= 4 && std::strcmp(path + length - 4, ".rtf") == 0)
+        ::usleep(1000);
+    return next<int (*)(const char*, struct stat*)>("lstat")(path, status);
 }
 
 int fstatfs(int fd, struct statfs* fileSystem) {
