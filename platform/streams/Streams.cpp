@@ -17,9 +17,9 @@ std::string quoted(const std::string& path) {
 } // namespace
 
 EFileStreamError::EFileStreamError(const char* verb, const std::string& fileName,
-                                   std::string reason)
+                                   std::string reason, std::error_code cause)
     : EStreamError(Format(verb, quoted(io::fullPathName(fileName)), reason)), verb_(verb),
-      fullPath_(io::fullPathName(fileName)), reason_(std::move(reason)) {}
+      fullPath_(io::fullPathName(fileName)), reason_(std::move(reason)), cause_(cause) {}
 
 // Appended piece by piece: GCC 12 warns wrongly of overlapping copies in chains of + here.
 std::string EFileStreamError::Format(const std::string& verb, const std::string& shownPath,
@@ -28,6 +28,12 @@ std::string EFileStreamError::Format(const std::string& verb, const std::string&
     message.append(verb).append(" file ").append(shownPath).append(". ").append(reason);
     return message;
 }
+
+EFolderSyncError::EFolderSyncError(const std::string& fileName, const std::string& reason)
+    : EFileStreamError("sync the folder of", fileName,
+                       "The new output is in place and any old one is gone, but a power cut "
+                       "could still bring back what the name held before (" +
+                           reason + ")") {}
 
 std::int64_t TStream::Size() {
     std::int64_t position = Position();
@@ -106,7 +112,8 @@ std::vector<std::exception_ptr> TFileStream::CommitTogether(std::span<TFileStrea
         return std::make_exception_ptr(EWriteError(error));
     };
     auto createFailure = [](TFileStream& stream, std::error_code error) {
-        return std::make_exception_ptr(EFCreateError(stream.fileName_, io::describeError(error)));
+        return std::make_exception_ptr(
+            EFCreateError(stream.fileName_, io::describeError(error), error));
     };
     for (size_t i = 0; i < streams.size(); ++i)
         if (streams[i]->output_)
@@ -120,8 +127,12 @@ std::vector<std::exception_ptr> TFileStream::CommitTogether(std::span<TFileStrea
     };
     step(eachFile(&io::OutputFile::finishWriting), writeFailure);
     step([&] { io::OutputFile::syncData(files, errors); }, writeFailure);
+    auto folderSyncFailure = [](TFileStream& stream, std::error_code error) {
+        return std::make_exception_ptr(
+            EFolderSyncError(stream.fileName_, io::describeError(error)));
+    };
     step(eachFile(&io::OutputFile::publish), createFailure);
-    step([&] { io::OutputFile::syncNames(files, errors); }, writeFailure);
+    step([&] { io::OutputFile::syncNames(files, errors); }, folderSyncFailure);
     // Done with, committed or not: the new files and the old ones are free for others to open,
     // and what was not committed is gone.
     for (TFileStream* stream : streams) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <new>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -76,47 +77,58 @@ void Batch::fail(const std::string& label, const std::exception_ptr& failure) {
 }
 
 // Where path leads, however it was written (relative or absolute, through a link to its
-// folder): its folder as the file that folder is, and its own name in it. Each folder is looked
-// at once, as a batch names many files in few folders.
-std::string Batch::placeOf(const std::string& path) {
+// folder): its folder as the file that folder is now, and its own name in it.
+std::string Batch::placeOf(const std::string& path) const {
     const std::string name = platform::io::fileNameOf(path);
     const std::string written = path.substr(0, path.size() - name.size());
-    const std::string folder = written.empty() ? "." : written;
-    auto known = folderIdentities_.find(folder);
-    if (known == folderIdentities_.end())
-        known = folderIdentities_.emplace(folder, platform::io::identifyFile(folder)).first;
-    if (!known->second)
+    const auto folder = platform::io::identifyFile(written.empty() ? "." : written);
+    if (!folder)
         return platform::io::fullPathName(path);
-    return std::to_string(known->second->device) + ":" + std::to_string(known->second->index) +
-           "/" + name;
+    return std::to_string(folder->device) + ":" + std::to_string(folder->index) + "/" + name;
 }
 
-bool Batch::isPending(const std::string& path) {
+bool Batch::isPending(const std::string& path) const {
     return !pendingOutputs_.empty() && pendingOutputs_.contains(placeOf(path));
+}
+
+// Whether output is, by another name (a hard link, a name that a case-insensitive folder takes
+// as the same), a file that the group is already replacing.
+bool Batch::holdsOutput(const std::string& output) const {
+    if (heldOutputs_.empty())
+        return false;
+    const auto existing = platform::io::identifyFile(output);
+    return existing && heldOutputs_.contains(*existing);
 }
 
 void Batch::convertFile(const std::string& file) {
     // As the conversion will name it: after the file's long name where a short one was given.
     const std::string output = Unit1::OutputPathFor(file, options_.outputFolder);
     const std::string label = quoteFileName(file);
-    // A file that reads or writes an output still waiting for its name sees it as the rest of
-    // the batch will.
-    if (isPending(file) || isPending(output))
+    // A file that reads or writes an output still waiting for its name, or replaces an output
+    // the group already holds, sees it as the rest of the batch will: as in a run after this
+    // one.
+    if (isPending(file) || isPending(output) || holdsOutput(output))
         commit();
     if (options_.noClobber && platform::io::identifyFile(output)) {
         if (!options_.quiet)
             report_("not overwriting " + quoteFileNameAlways(output));
-        return;
+    } else {
+        try {
+            if (!convertNamed(file, label, output))
+                failed_ = true;
+        } catch (...) {
+            // Stopped: the files before it, still uncommitted, are let go with it.
+            if (platform::interruption())
+                abandon();
+            fail(label, std::current_exception());
+        }
     }
-    try {
-        if (!convertNamed(file, label, output))
-            failed_ = true;
-    } catch (...) {
-        // Stopped: the files before it, still uncommitted, are let go with it.
-        if (platform::interruption())
-            abandon();
-        fail(label, std::current_exception());
-    }
+    // A skipped file counts toward the group's age too, so that no number of them holds back
+    // the files converted before.
+    commitIfGroupIsFull();
+}
+
+void Batch::commitIfGroupIsFull() {
     const bool groupFull =
         pending_.size() >= groupFiles_ || pendingBytes_ >= maxGroupBytes ||
         (!pending_.empty() && std::chrono::steady_clock::now() - groupBegun_ >= maxGroupAge);
@@ -164,6 +176,7 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
     };
     convertOptions.CommitGroup = &group_;
     const std::size_t before = group_.Count();
+    const auto replaced = platform::io::identifyFile(output);
     operations.Convert([&](const std::string& text) { refusal = text; }, convertOptions);
     progress.reset();
     if (refusal) {
@@ -173,24 +186,78 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
     if (group_.Count() > before) {
         if (pending_.empty())
             groupBegun_ = std::chrono::steady_clock::now();
-        pending_.push_back({label, output, source});
-        pendingOutputs_.insert(placeOf(output));
+        pending_.push_back({file, label, output, placeOf(output), source});
+        pendingOutputs_.insert(pending_.back().place);
+        if (replaced)
+            heldOutputs_.insert(*replaced);
         pendingBytes_ += size;
     }
     return true;
 }
 
+namespace {
+
+// Whether the output took its name before its commit failed: only its folder's sync failed.
+bool tookItsName(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const platform::EFolderSyncError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isNameTaken(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const platform::EFCreateError& error) {
+        return error.Cause() == std::errc::file_exists;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+// Whether the new output at index found its name taken by an output that the same group gave a
+// name in the same folder before it: the same name to a folder that takes two spellings as one
+// (ext4's case-folding folders, vfat). Not a file that another program put there meanwhile.
+bool Batch::collidedInGroup(size_t index, const std::exception_ptr& failure) const {
+    if (!isNameTaken(failure))
+        return false;
+    const std::string& place = pending_[index].place;
+    const std::string folder = place.substr(0, place.rfind('/') + 1);
+    return std::any_of(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(index),
+                       [&](const Pending& earlier) { return earlier.place.starts_with(folder); });
+}
+
 void Batch::commit() {
     const auto failures = group_.Commit();
+    // Files whose name an earlier file of the group took are done again after it, as in a run
+    // of their own after this one.
+    std::vector<std::string> again;
     for (size_t i = 0; i < pending_.size(); ++i) {
         const Pending& pending = pending_[i];
+        if (failures[i] && !retrying_ && collidedInGroup(i, failures[i])) {
+            again.push_back(pending.file);
+            continue;
+        }
         if (failures[i])
             fail(pending.label, failures[i]);
-        else if (const auto made =
-                     pending.source ? platform::io::identifyFile(pending.output) : std::nullopt)
+        if (failures[i] && !tookItsName(failures[i]))
+            continue;
+        if (const auto made =
+                pending.source ? platform::io::identifyFile(pending.output) : std::nullopt)
             madeOutputs_[*made] = *pending.source;
     }
     forgetPending();
+    const bool wasRetrying = std::exchange(retrying_, true);
+    for (const std::string& file : again) {
+        convertFile(file);
+        commit();
+    }
+    retrying_ = wasRetrying;
 }
 
 void Batch::abandon() {
@@ -203,5 +270,6 @@ void Batch::abandon() {
 void Batch::forgetPending() {
     pending_.clear();
     pendingOutputs_.clear();
+    heldOutputs_.clear();
     pendingBytes_ = 0;
 }

@@ -52,6 +52,12 @@ protected:
     }
     void endPause() const { writeFile(pause() + ".go", ""); }
     std::string pause() const { return path("pause"); }
+
+    std::string folderNotSynced(const std::string& name) const {
+        return "quillmark-convert: Cannot sync the folder of file \"" + path(name) +
+               "\". The new output is in place and any old one is gone, but a power cut could "
+               "still bring back what the name held before (Input/output error)\n";
+    }
 };
 
 } // namespace
@@ -214,6 +220,32 @@ TEST_F(ConvertCliSyncTest, AFileNamedTwiceInOneRunIsHandledAsInTwoRuns) {
     }
 }
 
+// A name once given cannot be taken back: when the folder's sync fails after the outputs took
+// their names, each of them is reported as in place with its folder not synced, the run fails,
+// and an output that was never named keeps its old content.
+TEST_F(ConvertCliSyncTest, AFailedFolderSyncTellsWhatIsInPlace) {
+    makeFolder(path("docs"));
+    for (const char* file : {"docs/a.pwd", "docs/c.pwd"})
+        writeFile(path(file), std::string("{\\pwd ") + file);
+    writeFile(path("docs/bad.pwd"), "{\\pwd unwritable");
+    for (const char* output : {"docs/bad.pwd.rtf", "docs/c.pwd.rtf"})
+        writeFile(path(output), "the old output");
+
+    Run result = run({"docs/a.pwd", "docs/bad.pwd", "docs/c.pwd"},
+                     How().withQuirks("folder-sync-fails,write-back-fails"));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, folderNotSynced("docs/a.pwd.rtf") +
+                              "quillmark-convert: docs/bad.pwd: Stream write error "
+                              "(Input/output error)\n" +
+                              folderNotSynced("docs/c.pwd.rtf"));
+    EXPECT_EQ(readFile(path("docs/a.pwd.rtf")), "{\\rtf docs/a.pwd");
+    EXPECT_EQ(readFile(path("docs/c.pwd.rtf")), "{\\rtf docs/c.pwd");
+    EXPECT_EQ(readFile(path("docs/bad.pwd.rtf")), "the old output");
+    EXPECT_EQ(listFolder(path("docs")),
+              (std::vector<std::string>{"a.pwd", "a.pwd.rtf", "bad.pwd", "bad.pwd.rtf", "c.pwd",
+                                        "c.pwd.rtf"}));
+}
+
 // The output folder named by -d is swapped for a link to a folder on another file system between
 // two files of a group: each output's data is synced on its own file system, and each of the two
 // real folders is synced, not the one the name first led to.
@@ -259,3 +291,77 @@ TEST_F(ConvertCliSyncTest, AFolderSwappedBetweenTwoFilesOfAGroupIsSyncedAsWhatIt
     EXPECT_LT(indexOf(log, memoryFolder), log.size()) << "memory/elsewhere was never synced";
 }
 
+// One output reached by two names (hard links) is replaced by the second document after the
+// first, as two runs would, with and without -n, beside the documents or in a -d folder.
+TEST_F(ConvertCliSyncTest, AnOutputReachedTwiceIsHandledAsInTwoRuns) {
+    makeFolder(path("out"));
+    writeFile(path("x.pwd"), "{\\pwd x");
+    writeFile(path("y.pwd"), "{\\pwd y");
+    struct Case {
+        std::vector<std::string> options;
+        std::string folder;
+    } cases[] = {{{}, ""}, {{"-n"}, ""}, {{"-d", "out"}, "out/"}, {{"-n", "-d", "out"}, "out/"}};
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& option : c.options)
+            shown += option + " ";
+        SCOPED_TRACE(shown);
+        const std::string x = path(c.folder + "x.pwd.rtf");
+        const std::string y = path(c.folder + "y.pwd.rtf");
+        auto linkedOutputs = [&] {
+            removeFile(x);
+            removeFile(y);
+            writeFile(x, "the old output");
+            ASSERT_EQ(::link(x.c_str(), y.c_str()), 0);
+        };
+        auto runWith = [&](std::vector<std::string> files) {
+            files.insert(files.begin(), c.options.begin(), c.options.end());
+            return run(files);
+        };
+        linkedOutputs();
+        const Run xAlone = runWith({"x.pwd"});
+        const Run yAlone = runWith({"y.pwd"});
+        const std::string xContent = readFile(x);
+        const std::string yContent = readFile(y);
+        linkedOutputs();
+        const Run together = runWith({"x.pwd", "y.pwd"});
+
+        EXPECT_EQ(together.exitCode, 0);
+        EXPECT_EQ(together.err, xAlone.err + yAlone.err);
+        EXPECT_EQ(readFile(x), xContent);
+        EXPECT_EQ(readFile(y), yContent);
+        const bool replaced = c.options.empty() || c.options.front() != "-n";
+        EXPECT_EQ(yContent, replaced ? "{\\rtf y" : "the old output");
+    }
+}
+
+// Under -n, files skipped because their outputs exist count toward the group's second like
+// converted ones: the output converted before them has its name while the run is still going
+// through them, not only at the end.
+TEST_F(ConvertCliSyncTest, FilesSkippedWithNoClobberCountTowardTheGroupsAge) {
+    std::vector<std::string> files = {"-n", "-q", "first.pwd"};
+    writeFile(path("first.pwd"), "{\\pwd first");
+    // Each look at a skipped file's output takes a millisecond: 2,000 of them, over two seconds.
+    for (int i = 0; i < 2000; ++i) {
+        files.push_back("skipped" + std::to_string(i) + ".pwd");
+        writeFile(path(files.back()), "{\\pwd skipped");
+        writeFile(path(files.back() + ".rtf"), "kept");
+    }
+    files.push_back("last.pwd");
+    writeFile(path("last.pwd"), "{\\pwd last");
+
+    // Held as last.pwd is opened, after every skipped file.
+    const pid_t converter =
+        start(files, How().withQuirks("slow-output-looks").pausingAtLock(2, pause()));
+    const bool held = heldAtPause();
+    const bool firstNamed = exists(path("first.pwd.rtf"));
+    endPause();
+    Run result = finish(converter);
+
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(firstNamed) << "first.pwd.rtf waited for the files after it";
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(readFile(path("first.pwd.rtf")), "{\\rtf first");
+    EXPECT_EQ(readFile(path("last.pwd.rtf")), "{\\rtf last");
+}

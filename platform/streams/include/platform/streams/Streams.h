@@ -22,8 +22,11 @@ struct Transfer;
 // path and the reason are kept apart too, for a caller that shows the name its own way.
 class EFileStreamError : public EStreamError {
 public:
-    EFileStreamError(const char* verb, const std::string& fileName, std::string reason);
+    EFileStreamError(const char* verb, const std::string& fileName, std::string reason,
+                     std::error_code cause = {});
     const std::string& FullPath() const { return fullPath_; }
+    // The system's error that reason tells of, where one is known.
+    std::error_code Cause() const { return cause_; }
 
     // The message with the path shown as given, for a caller that shows names its own way.
     std::string MessageShowing(const std::string& shownPath) const {
@@ -35,6 +38,7 @@ private:
                               const std::string& reason);
 
     std::string verb_, fullPath_, reason_;
+    std::error_code cause_;
 };
 
 // Opening an existing file failed: "Cannot open file "<full path>". <system's reason>"
@@ -47,8 +51,17 @@ public:
 // Creating a file, or giving it its name, failed: "Cannot create file "<full path>". <reason>"
 class EFCreateError : public EFileStreamError {
 public:
-    EFCreateError(const std::string& fileName, std::string reason)
-        : EFileStreamError("create", fileName, std::move(reason)) {}
+    EFCreateError(const std::string& fileName, std::string reason, std::error_code cause = {})
+        : EFileStreamError("create", fileName, std::move(reason), cause) {}
+};
+
+// The output took its name, replacing any old one, but the name could not be put on stable
+// storage: the name cannot be taken back, so the caller is told what now holds. "Cannot sync the
+// folder of file "<full path>". The new output is in place and any old one is gone, but a power
+// cut could still bring back what the name held before (<system's reason>)"
+class EFolderSyncError : public EFileStreamError {
+public:
+    EFolderSyncError(const std::string& fileName, const std::string& reason);
 };
 
 // The buffer calls fell short. The text stays the same whatever the cause; the cause is kept
@@ -126,8 +139,9 @@ public:
 
     // fmCreate: checks that every byte written reached the file and puts it on stable storage
     // (EWriteError), then gives the file its name, replacing the old one in one step
-    // (EFCreateError), and puts the name on stable storage (EWriteError). Once only: a stream
-    // opened for reading, or one committed already, raises std::logic_error.
+    // (EFCreateError), and puts the name on stable storage (EFolderSyncError: the new file has
+    // its name by then, and the old one is gone). Once only: a stream opened for reading, or
+    // one committed already, raises std::logic_error.
     void Commit();
 
     // Commits many fmCreate streams at once, in the order given, sharing the costly syncs.
