@@ -3,6 +3,9 @@
 # project's pass-through, which logs every request it gets, the data of each output must get an
 # fsync request of its own after its last write and before the request that gives the output
 # its name, and the folder an fsyncdir after the last name; for one document and for a batch.
+# A batch killed in the middle of a group leaves at most the hidden file of the one output being
+# written: the file system has no unnamed files, so each output takes its name as soon as its
+# own data is synced.
 # Network file systems take the same per-file sync and no syncfs either. Needs root and
 # /dev/fuse, to mount the file system.
 # Usage: fuse_sync_test.sh QUILLMARK_CONVERT
@@ -23,7 +26,7 @@ if [ ! -c /dev/fuse ]; then
     echo "SKIPPED: no /dev/fuse on this system, so no FUSE file system can be mounted"
     exit 77
 fi
-require_tools mountpoint fusermount3 cmp /usr/bin/python3
+require_tools mountpoint fusermount3 cmp strace pgrep /usr/bin/python3
 /usr/bin/python3 -c 'import fusepy' 2>/dev/null ||
     fail "missing: Debian's python3-fusepy for /usr/bin/python3 (./test installs it)"
 
@@ -120,4 +123,34 @@ done
 convert -q "${names[@]}"
 check_outputs batch "${outputs[@]}"
 
-echo "PASSED: every output's data got an fsync before its name, and its folder an fsyncdir after"
+step "a batch of 20 killed in the middle, each file's sync slowed: at most one hidden file is left"
+mkdir "$mount/killed"
+names=()
+for i in $(seq 1 20); do
+    document "killed/doc$i.pwd"
+    names+=("$mount/killed/doc$i.pwd")
+done
+strace -f -o /dev/null -e trace=fdatasync -e inject=fdatasync:delay_enter=200000 \
+    "$converter" -q "${names[@]}" </dev/null >"$log" 2>&1 &
+tracer=$!
+# Killed once five outputs have their names, or after 3 s (a run that names none before its
+# group's end has 20 syncs of 0.2 s still to go then).
+deadline=$((SECONDS + 3))
+while [ "$(find "$mount/killed" -name '*.rtf' | wc -l)" -lt 5 ] && [ "$SECONDS" -lt "$deadline" ]; do
+    sleep 0.02
+done
+converter_pid=$(pgrep -P "$tracer" || true)
+[ -n "$converter_pid" ] || fail "the converter ended before it could be killed: $(cat "$log")"
+kill -KILL "$converter_pid"
+wait "$tracer" || true
+hidden=$(find "$mount/killed" -name '.*' | tr '\n' ' ')
+[ "$(find "$mount/killed" -name '.*' | wc -l)" -le 1 ] ||
+    fail "more than one hidden file left by the killed batch: $hidden"
+for output in "$mount"/killed/*.rtf; do
+    cmp -s "$output" "$expected/killed/$(basename "$output")" ||
+        fail "$output is not whole after the kill"
+done
+echo "hidden files left: ${hidden:-none}"
+
+echo "PASSED: every output's data got an fsync before its name, and its folder an fsyncdir after;"
+echo "a killed batch left at most one hidden file"

@@ -261,9 +261,14 @@ void Batch::commit() {
 }
 
 void Batch::abandon() {
-    group_.Abandon();
-    for (const Pending& pending : pending_)
-        fail(pending.label, std::make_exception_ptr(platform::EInterrupted()));
+    // Those that took their names already are done, or failed, as in a commit.
+    const auto outcomes = group_.Abandon();
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        if (!outcomes[i])
+            fail(pending_[i].label, std::make_exception_ptr(platform::EInterrupted()));
+        else if (*outcomes[i])
+            fail(pending_[i].label, *outcomes[i]);
+    }
     forgetPending();
 }
 

@@ -34,7 +34,8 @@ public:
     // reported as failed.
     void commit();
     // After an interruption: the files converted but not yet committed are let go, as if
-    // their conversion had been stopped, and each is reported.
+    // their conversion had been stopped, and each is reported; those that took their names
+    // already (where outputs are written under hidden names) are committed.
     void abandon();
     bool allConverted() const { return !failed_; }
 

@@ -367,6 +367,10 @@ void OutputFile::syncNames(std::span<OutputFile* const> files, std::span<std::er
     }
 }
 
+bool OutputFile::leftBehindIfKilled() const {
+    return !state_->temporaryName_.empty();
+}
+
 std::error_code OutputFile::publish() {
     return state_->existing_ >= 0 ? state_->replaceExisting() : state_->publishNew();
 }

@@ -365,3 +365,30 @@ TEST_F(ConvertCliSyncTest, FilesSkippedWithNoClobberCountTowardTheGroupsAge) {
     EXPECT_EQ(readFile(path("first.pwd.rtf")), "{\\rtf first");
     EXPECT_EQ(readFile(path("last.pwd.rtf")), "{\\rtf last");
 }
+
+// Where outputs are written under hidden names (no unnamed files: FUSE, NFS, vfat), a kill in
+// the middle of a group leaves at most the hidden file of the one output being written: each
+// output before it took its name as soon as its own data was synced.
+TEST_F(ConvertCliSyncTest, AKillMidGroupLeavesAtMostOneHiddenFile) {
+    std::vector<std::string> files;
+    for (int i = 1; i <= 20; ++i) {
+        files.push_back("doc" + std::to_string(i) + ".pwd");
+        writeFile(path(files.back()), "{\\pwd " + files.back());
+    }
+    // Held as the tenth document is opened, then killed.
+    const pid_t converter =
+        start(files, How().withQuirks("no-unnamed-files").pausingAtLock(10, pause()));
+    const bool held = heldAtPause();
+    ::kill(converter, SIGKILL);
+    Run result = finish(converter);
+
+    ASSERT_TRUE(held);
+    EXPECT_EQ(result.signal, SIGKILL);
+    std::vector<std::string> hidden;
+    for (const auto& name : listFolder(dir()))
+        if (name.starts_with("."))
+            hidden.push_back(name);
+    EXPECT_LE(hidden.size(), 1u) << testing::PrintToString(hidden);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(readFile(path(files[i] + ".rtf")), "{\\rtf " + files[i]);
+}

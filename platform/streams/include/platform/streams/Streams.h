@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -157,7 +158,16 @@ public:
     const std::string& FileName() const { return fileName_; }
 
 private:
+    friend class TCommitGroup;
+
     void advance(const io::Transfer& transfer);
+    // A group's fmCreate stream whose new content a kill would leave behind is given its name
+    // as soon as it is finished, not with its group: finished, synced and named now, its name
+    // synced with the group. A failure is kept for the group's commit to report, and the new
+    // content let go at once.
+    void PublishAhead();
+    static std::vector<std::exception_ptr> CommitSteps(std::span<TFileStream* const> streams,
+                                                       bool syncNames);
 
     std::string fileName_;
     std::intptr_t handle_ = -1;              // the system's handle of the open file
@@ -168,14 +178,19 @@ private:
     // Where the descriptor stands, so that a seek to where it already is costs no system call;
     // -1 when not known.
     std::int64_t position_ = 0;
+    bool published_ = false;          // by PublishAhead, its name not yet synced
+    std::exception_ptr aheadFailure_; // why PublishAhead let the new content go
 };
 
 // Created files that are committed together, as a batch of conversions does: putting many
 // files on stable storage at once costs little more than one file alone.
 class TCommitGroup {
 public:
-    // A finished fmCreate stream, to be committed with the others.
-    void Add(std::unique_ptr<TFileStream> output) { outputs_.push_back(std::move(output)); }
+    // A finished fmCreate stream, to be committed with the others. Where the system gives its
+    // new content a hidden name while it is written (no unnamed files), it takes its own name
+    // here, once its data is synced, so that a kill at any instant leaves at most the one file
+    // being written behind; its name is synced with the group.
+    void Add(std::unique_ptr<TFileStream> output);
     std::size_t Count() const { return outputs_.size(); }
 
     // Commits every stream added, in the order added, and empties the group. Returns what
@@ -183,8 +198,10 @@ public:
     std::vector<std::exception_ptr> Commit();
 
     // Lets every stream added go uncommitted: each leaves nothing behind and the old files stay
-    // as they were, as when the group is destroyed.
-    void Abandon() { outputs_.clear(); }
+    // as they were, as when the group is destroyed. Those that took their names already (see
+    // Add) cannot be let go: their names are synced, as Commit does. Returns, for each stream in
+    // the order added, nothing when it was let go, else what Commit returns for it.
+    std::vector<std::optional<std::exception_ptr>> Abandon();
 
 private:
     std::vector<std::unique_ptr<TFileStream>> outputs_;
