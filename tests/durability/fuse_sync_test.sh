@@ -3,8 +3,9 @@
 # project's pass-through, which logs every request it gets, the data of each output must get an
 # fsync request of its own after its last write and before the request that gives the output
 # its name, and the folder an fsyncdir after the last name; for one document and for a batch.
-# A batch killed in the middle of a group leaves at most the hidden file of the one output being
-# written: the file system has no unnamed files, so each output takes its name as soon as its
+# A run whose output folder is mounted again, from tmpfs to the pass-through, between two of
+# its files syncs the second one as a FUSE output. A batch killed in the middle of a group leaves
+# at most the hidden file of the one output being written: the file system has no unnamed files, so each output takes its name as soon as its
 # own data is synced.
 # Network file systems take the same per-file sync and no syncfs either. Needs root and
 # /dev/fuse, to mount the file system.
@@ -146,11 +147,45 @@ wait "$tracer" || true
 hidden=$(find "$mount/killed" -name '.*' | tr '\n' ' ')
 [ "$(find "$mount/killed" -name '.*' | wc -l)" -le 1 ] ||
     fail "more than one hidden file left by the killed batch: $hidden"
-for output in "$mount"/killed/*.rtf; do
+while IFS= read -r output; do
     cmp -s "$output" "$expected/killed/$(basename "$output")" ||
         fail "$output is not whole after the kill"
-done
+done < <(find "$mount/killed" -name '[!.]*.rtf')
 echo "hidden files left: ${hidden:-none}"
+
+step "one run, its output folder mounted again from tmpfs to the pass-through between two files"
+remount=$work/remount
+remount_backing=$work/remount-backing
+remount_requests=$work/remount-requests.log
+mkdir -p "$remount" "$remount_backing/out" "$work/sources"
+first_server=$passthrough_pid
+unmount_remount() {
+    umount -l "$remount" 2>/dev/null || true
+    unmount_passthrough "$remount"
+}
+cleanup_hooks+=(unmount_remount)
+mount -t tmpfs quillmark-test "$remount"
+mkdir "$remount/out"
+for name in first second; do
+    { printf '{\\pwd'; head -c 3000 /dev/urandom; } >"$work/sources/$name.pwd"
+done
+# The second document's lock is held for 4 s: the folder is mounted again meanwhile.
+strace -f -o /dev/null -e trace=flock -e inject=flock:delay_exit=4000000:when=2 \
+    "$converter" -q -d "$remount/out" "$work/sources/first.pwd" "$work/sources/second.pwd" \
+    </dev/null >"$log" 2>&1 &
+tracer=$!
+sleep 1
+umount -l "$remount"
+mount_passthrough "$remount_backing" "$remount" "$remount_requests" ||
+    fail "cannot mount the pass-through again"
+wait "$tracer" || fail "the conversion failed: $(cat "$log")"
+mark=0
+faults=$(requests=$remount_requests synced_faults out second.pwd.rtf)
+[ -z "$faults" ] || fail "the output made after the mount changed was not synced as FUSE's:"$'\n'"$faults"
+{ printf '{\\rtf'; tail -c +6 "$work/sources/second.pwd"; } | cmp -s - "$remount/out/second.pwd.rtf" ||
+    fail "second.pwd.rtf is not the document's conversion"
+unmount_passthrough "$remount"
+passthrough_pid=$first_server
 
 echo "PASSED: every output's data got an fsync before its name, and its folder an fsyncdir after;"
 echo "a killed batch left at most one hidden file"
