@@ -392,3 +392,49 @@ TEST_F(ConvertCliSyncTest, AKillMidGroupLeavesAtMostOneHiddenFile) {
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(readFile(path(files[i] + ".rtf")), "{\\rtf " + files[i]);
 }
+
+// In a folder that takes names differing only in case as one (emulated for the outputs), two
+// documents whose outputs are spelt apart reach one output: with or without -n, with or without
+// an old output, and whether the output's new content is unnamed or hidden while it is written,
+// one run does what two runs do.
+TEST_F(ConvertCliSyncTest, OutputsSpeltApartInACaseFoldingFolderAreHandledAsInTwoRuns) {
+    writeFile(path("memo.pwd"), "{\\pwd lower");
+    writeFile(path("MEMO.PWD"), "{\\pwd upper");
+    struct Case {
+        std::vector<std::string> options;
+        bool oldOutput;
+        const char* quirks;
+    } cases[] = {
+        {{}, false, "case-insensitive-outputs"},
+        {{}, true, "case-insensitive-outputs"},
+        {{"-n"}, false, "case-insensitive-outputs"},
+        {{}, false, "case-insensitive-outputs,no-unnamed-files"},
+        {{"-n"}, false, "case-insensitive-outputs,no-unnamed-files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.options.empty() ? "" : "-n ")
+                                        << (c.oldOutput ? "old output " : "") << c.quirks);
+        auto fresh = [&] {
+            removeFile(path("memo.pwd.rtf"));
+            if (c.oldOutput)
+                writeFile(path("memo.pwd.rtf"), "the old output");
+        };
+        auto runWith = [&](std::vector<std::string> files) {
+            files.insert(files.begin(), c.options.begin(), c.options.end());
+            return run(files, How().withQuirks(c.quirks));
+        };
+        fresh();
+        const Run lowerAlone = runWith({"memo.pwd"});
+        const Run upperAlone = runWith({"MEMO.PWD"});
+        const std::string apart = readFile(path("memo.pwd.rtf"));
+        fresh();
+        const Run together = runWith({"memo.pwd", "MEMO.PWD"});
+
+        EXPECT_EQ(together.exitCode, upperAlone.exitCode);
+        EXPECT_EQ(together.err, lowerAlone.err + upperAlone.err);
+        EXPECT_EQ(readFile(path("memo.pwd.rtf")), apart);
+        EXPECT_EQ(apart, c.options.empty() ? "{\\rtf upper" : "{\\rtf lower");
+        EXPECT_EQ(listFolder(dir()),
+                  (std::vector<std::string>{"MEMO.PWD", "memo.pwd", "memo.pwd.rtf"}));
+    }
+}
