@@ -368,29 +368,45 @@ TEST_F(ConvertCliSyncTest, FilesSkippedWithNoClobberCountTowardTheGroupsAge) {
 
 // Where outputs are written under hidden names (no unnamed files: FUSE, NFS, vfat), a kill in
 // the middle of a group leaves at most the hidden file of the one output being written: each
-// output before it took its name as soon as its own data was synced.
-TEST_F(ConvertCliSyncTest, AKillMidGroupLeavesAtMostOneHiddenFile) {
+// output before it took its name as soon as its own data was synced. Interrupted instead, those
+// outputs stay converted and only the file under way is reported, leaving nothing behind.
+TEST_F(ConvertCliSyncTest, AStopMidGroupLeavesAtMostOneHiddenFile) {
     std::vector<std::string> files;
     for (int i = 1; i <= 20; ++i) {
         files.push_back("doc" + std::to_string(i) + ".pwd");
         writeFile(path(files.back()), "{\\pwd " + files.back());
     }
-    // Held as the tenth document is opened, then killed.
-    const pid_t converter =
-        start(files, How().withQuirks("no-unnamed-files").pausingAtLock(10, pause()));
-    const bool held = heldAtPause();
-    ::kill(converter, SIGKILL);
-    Run result = finish(converter);
+    for (const int signal : {SIGKILL, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        for (const auto& file : files)
+            removeFile(path(file + ".rtf"));
+        removeFile(pause() + ".held");
+        removeFile(pause() + ".go");
+        // Held as the tenth document is opened, then stopped.
+        const pid_t converter =
+            start(files, How().withQuirks("no-unnamed-files").pausingAtLock(10, pause()));
+        const bool held = heldAtPause();
+        ::kill(converter, signal);
+        endPause();
+        Run result = finish(converter);
 
-    ASSERT_TRUE(held);
-    EXPECT_EQ(result.signal, SIGKILL);
-    std::vector<std::string> hidden;
-    for (const auto& name : listFolder(dir()))
-        if (name.starts_with("."))
-            hidden.push_back(name);
-    EXPECT_LE(hidden.size(), 1u) << testing::PrintToString(hidden);
-    for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(readFile(path(files[i] + ".rtf")), "{\\rtf " + files[i]);
+        ASSERT_TRUE(held);
+        std::vector<std::string> hidden;
+        for (const auto& name : listFolder(dir()))
+            if (name.starts_with("."))
+                hidden.push_back(name);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(readFile(path(files[i] + ".rtf")), "{\\rtf " + files[i]);
+        if (signal == SIGKILL) {
+            EXPECT_EQ(result.signal, SIGKILL);
+            EXPECT_LE(hidden.size(), 1u) << testing::PrintToString(hidden);
+        } else {
+            EXPECT_EQ(result.exitCode, 128 + SIGINT);
+            EXPECT_EQ(result.err, "quillmark-convert: doc10.pwd: Interrupted\n");
+            EXPECT_EQ(hidden, std::vector<std::string>{});
+            EXPECT_FALSE(exists(path("doc10.pwd.rtf")));
+        }
+    }
 }
 
 // In a folder that takes names differing only in case as one (emulated for the outputs), two
