@@ -77,44 +77,49 @@ void Batch::fail(const std::string& label, const std::exception_ptr& failure) {
 }
 
 // Where path leads, however it was written (relative or absolute, through a link to its
-// folder): its folder as the file that folder is now, and its own name in it.
-std::string Batch::placeOf(const std::string& path) const {
+// folder): its folder as the file that folder is now, and its own name in it. A folder written
+// as in the path before, within one file's look, is not looked at again.
+std::string Batch::placeOf(const std::string& path, Place* before) const {
     const std::string name = platform::io::fileNameOf(path);
     const std::string written = path.substr(0, path.size() - name.size());
-    const auto folder = platform::io::identifyFile(written.empty() ? "." : written);
+    std::optional<platform::io::FileIdentity> folder;
+    if (before && before->known && before->written == written) {
+        folder = before->folder;
+    } else {
+        folder = platform::io::identifyFile(written.empty() ? "." : written);
+        if (before)
+            *before = {true, written, folder};
+    }
     if (!folder)
         return platform::io::fullPathName(path);
     return std::to_string(folder->device) + ":" + std::to_string(folder->index) + "/" + name;
-}
-
-bool Batch::isPending(const std::string& path) const {
-    return !pendingOutputs_.empty() && pendingOutputs_.contains(placeOf(path));
-}
-
-// Whether output is, by another name (a hard link, a name that a case-insensitive folder takes
-// as the same), a file that the group is already replacing.
-bool Batch::holdsOutput(const std::string& output) const {
-    if (heldOutputs_.empty())
-        return false;
-    const auto existing = platform::io::identifyFile(output);
-    return existing && heldOutputs_.contains(*existing);
 }
 
 void Batch::convertFile(const std::string& file) {
     // As the conversion will name it: after the file's long name where a short one was given.
     const std::string output = Unit1::OutputPathFor(file, options_.outputFolder);
     const std::string label = quoteFileName(file);
-    // A file that reads or writes an output still waiting for its name, or replaces an output
-    // the group already holds, sees it as the rest of the batch will: as in a run after this
-    // one.
-    if (isPending(file) || isPending(output) || holdsOutput(output))
+    // A file that reads or writes an output still waiting for its name, or whose output is, by
+    // another name (a hard link, a spelling that a case-insensitive folder takes as the same),
+    // one that the group is already replacing, sees it as the rest of the batch will: as in a
+    // run after this one.
+    Place looked;
+    const std::string outputPlace = placeOf(output, &looked);
+    auto existing = platform::io::identifyFile(output);
+    const bool pending =
+        !pendingOutputs_.empty() && (pendingOutputs_.contains(outputPlace) ||
+                                     pendingOutputs_.contains(placeOf(file, &looked)) ||
+                                     (existing && heldOutputs_.contains(*existing)));
+    if (pending) {
         commit();
-    if (options_.noClobber && platform::io::identifyFile(output)) {
+        existing = platform::io::identifyFile(output);
+    }
+    if (options_.noClobber && existing) {
         if (!options_.quiet)
             report_("not overwriting " + quoteFileNameAlways(output));
     } else {
         try {
-            if (!convertNamed(file, label, output))
+            if (!convertNamed(file, label, output, outputPlace, existing))
                 failed_ = true;
         } catch (...) {
             // Stopped: the files before it, still uncommitted, are let go with it.
@@ -137,7 +142,8 @@ void Batch::commitIfGroupIsFull() {
 }
 
 bool Batch::convertNamed(const std::string& file, const std::string& label,
-                         const std::string& output) {
+                         const std::string& output, const std::string& outputPlace,
+                         const std::optional<platform::io::FileIdentity>& replaced) {
     // A fresh pair of streams per file: whatever happens to one file, its source is let go
     // before the next is begun.
     Unit1::TSourceOperations operations;
@@ -176,7 +182,6 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
     };
     convertOptions.CommitGroup = &group_;
     const std::size_t before = group_.Count();
-    const auto replaced = platform::io::identifyFile(output);
     operations.Convert([&](const std::string& text) { refusal = text; }, convertOptions);
     progress.reset();
     if (refusal) {
@@ -186,7 +191,7 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
     if (group_.Count() > before) {
         if (pending_.empty())
             groupBegun_ = std::chrono::steady_clock::now();
-        pending_.push_back({file, label, output, placeOf(output), source});
+        pending_.push_back({file, label, output, outputPlace, source});
         pendingOutputs_.insert(pending_.back().place);
         if (replaced)
             heldOutputs_.insert(*replaced);
@@ -235,11 +240,12 @@ bool Batch::collidedInGroup(size_t index, const std::exception_ptr& failure) con
 void Batch::commit() {
     const auto failures = group_.Commit();
     // Files whose name an earlier file of the group took are done again after it, as in a run
-    // of their own after this one.
+    // of their own after this one; not once a stop has arrived, when no file is begun.
     std::vector<std::string> again;
+    const bool mayRetry = !retrying_ && !platform::interruption();
     for (size_t i = 0; i < pending_.size(); ++i) {
         const Pending& pending = pending_[i];
-        if (failures[i] && !retrying_ && collidedInGroup(i, failures[i])) {
+        if (failures[i] && mayRetry && collidedInGroup(i, failures[i])) {
             again.push_back(pending.file);
             continue;
         }

@@ -40,11 +40,17 @@ public:
     bool allConverted() const { return !failed_; }
 
 private:
-    bool convertNamed(const std::string& file, const std::string& label, const std::string& output);
+    // A folder as written in a path, and what it was when looked at.
+    struct Place {
+        bool known = false;
+        std::string written;
+        std::optional<platform::io::FileIdentity> folder;
+    };
+    bool convertNamed(const std::string& file, const std::string& label, const std::string& output,
+                      const std::string& outputPlace,
+                      const std::optional<platform::io::FileIdentity>& replaced);
     void commitIfGroupIsFull();
-    std::string placeOf(const std::string& path) const;
-    bool isPending(const std::string& path) const;
-    bool holdsOutput(const std::string& output) const;
+    std::string placeOf(const std::string& path, Place* before = nullptr) const;
     bool collidedInGroup(size_t index, const std::exception_ptr& failure) const;
     void forgetPending();
     void fail(const std::string& label, const std::exception_ptr& failure);

@@ -106,6 +106,10 @@ struct OutputFile::State {
     // in, and its names are synced through it. A folder that cannot be opened (one that may be
     // written but not read) fails the output before the old one is touched.
     int folder_ = -1;
+    // What the folder is, asked of its descriptor once it is open: the file system that holds it
+    // (and the new content, made in it), and the folder itself.
+    dev_t device_ = 0;
+    ino_t folderInode_ = 0;
     std::string name_; // the output's name in its folder
     bool replaceAllowed_ = true;
     int existing_ = -1; // the output being replaced, held locked until the end
@@ -171,7 +175,12 @@ FileHandle OutputFile::handle() const {
 std::error_code OutputFile::State::openFolder(const std::string& path) {
     folder_ = retryAfterSignal(
         [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC); });
-    return folder_ < 0 ? lastError() : std::error_code{};
+    struct stat status {};
+    if (folder_ < 0 || ::fstat(folder_, &status) != 0)
+        return lastError();
+    device_ = status.st_dev;
+    folderInode_ = status.st_ino;
+    return {};
 }
 
 std::error_code OutputFile::State::openExisting(const struct stat& named) {
@@ -311,7 +320,8 @@ std::error_code OutputFile::State::syncData() const {
 // reach the disk and to report a failure. Elsewhere, or when syncfs fails in any way, each file
 // is synced alone: the write-back of every one is started first, then each is waited for, so
 // that the disk (or the server) works on them all at once. Which file system a file is on is
-// asked of its own descriptor: a folder named alike may have been another one by then.
+// what its folder's descriptor said when it was opened (the new content is made in it): a
+// folder named alike may have been another one by then.
 void OutputFile::syncData(std::span<OutputFile* const> files, std::span<std::error_code> errors) {
     auto syncEachFile = [&](const std::vector<size_t>& members) {
         if (members.size() > 1)
@@ -325,13 +335,8 @@ void OutputFile::syncData(std::span<OutputFile* const> files, std::span<std::err
         return;
     }
     std::map<dev_t, std::vector<size_t>> byFileSystem;
-    for (size_t i = 0; i < files.size(); ++i) {
-        struct stat status {};
-        if (::fstat(files[i]->state_->temporary_, &status) != 0)
-            errors[i] = lastError();
-        else
-            byFileSystem[status.st_dev].push_back(i);
-    }
+    for (size_t i = 0; i < files.size(); ++i)
+        byFileSystem[files[i]->state_->device_].push_back(i);
     for (const auto& [fileSystem, members] : byFileSystem) {
 #if QUILLMARK_HAVE_SYNCFS
         // The descriptor opened first: syncfs reports the failures met since it was opened.
@@ -353,16 +358,11 @@ void OutputFile::syncData(std::span<OutputFile* const> files, std::span<std::err
 void OutputFile::syncNames(std::span<OutputFile* const> files, std::span<std::error_code> errors) {
     std::map<std::pair<dev_t, ino_t>, std::error_code> folders;
     for (size_t i = 0; i < files.size(); ++i) {
-        const int folder = files[i]->state_->folder_;
-        struct stat status {};
-        if (::fstat(folder, &status) != 0) {
-            errors[i] = lastError();
-            continue;
-        }
-        const auto identity = std::make_pair(status.st_dev, status.st_ino);
+        const State& state = *files[i]->state_;
+        const auto identity = std::make_pair(state.device_, state.folderInode_);
         auto synced = folders.find(identity);
         if (synced == folders.end())
-            synced = folders.emplace(identity, syncDescriptor(folder, ::fsync)).first;
+            synced = folders.emplace(identity, syncDescriptor(state.folder_, ::fsync)).first;
         errors[i] = synced->second;
     }
 }
