@@ -213,8 +213,8 @@ int compareOnFuse(const std::string& converter, const std::string& folder, int r
         compareManySmallDocuments(converter, folder, fuseDocuments, {safeLoop}, rounds)[0];
     std::printf("\nMedian per-round ratio over %d rounds, on FUSE:\n", rounds);
     std::printf("  %d documents of 2 KB: Python loop with fsync / quillmark-convert   %.2fx  "
-                "(goal >= 1.5x: %s)\n",
-                fuseDocuments, safe, verdict(safe >= 1.5));
+                "(goal >= 2x: %s)\n",
+                fuseDocuments, safe, verdict(safe >= 2.0));
     return 0;
 }
 

@@ -56,6 +56,12 @@ public:
     // Gives the finished content the output's name, replacing the old output in one step.
     std::error_code publish();
 
+    // Whether a kill before publish would leave the new content behind under a hidden name, as
+    // where the file system has no files without a name. Such an output is best published as
+    // soon as its own data is synced rather than wait for others, so that a kill can leave at
+    // most one of them.
+    bool leftBehindIfKilled() const;
+
     // Puts the names that publish gave on stable storage, once per folder.
     static void syncNames(std::span<OutputFile* const> files, std::span<std::error_code> errors);
 

@@ -3,6 +3,7 @@
 #include "FileIO.h"
 #include "OutputFile.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace platform {
@@ -17,9 +18,9 @@ std::string quoted(const std::string& path) {
 } // namespace
 
 EFileStreamError::EFileStreamError(const char* verb, const std::string& fileName,
-                                   std::string reason)
+                                   std::string reason, std::error_code cause)
     : EStreamError(Format(verb, quoted(io::fullPathName(fileName)), reason)), verb_(verb),
-      fullPath_(io::fullPathName(fileName)), reason_(std::move(reason)) {}
+      fullPath_(io::fullPathName(fileName)), reason_(std::move(reason)), cause_(cause) {}
 
 // Appended piece by piece: GCC 12 warns wrongly of overlapping copies in chains of + here.
 std::string EFileStreamError::Format(const std::string& verb, const std::string& shownPath,
@@ -28,6 +29,12 @@ std::string EFileStreamError::Format(const std::string& verb, const std::string&
     message.append(verb).append(" file ").append(shownPath).append(". ").append(reason);
     return message;
 }
+
+EFolderSyncError::EFolderSyncError(const std::string& fileName, const std::string& reason)
+    : EFileStreamError("sync the folder of", fileName,
+                       "The new output is in place and any old one is gone, but a power cut "
+                       "could still bring back what the name held before (" +
+                           reason + ")") {}
 
 std::int64_t TStream::Size() {
     std::int64_t position = Position();
@@ -78,11 +85,41 @@ void TFileStream::Commit() {
         std::rethrow_exception(failure);
 }
 
+std::vector<std::exception_ptr> TFileStream::CommitTogether(std::span<TFileStream* const> streams) {
+    auto failures = CommitSteps(streams, true);
+    // Done with, committed or not: the new files and the old ones are free for others to open,
+    // and what was not committed is gone.
+    for (TFileStream* stream : streams) {
+        if (stream->output_) {
+            stream->output_.reset();
+            stream->handle_ = io::noFile;
+        }
+    }
+    return failures;
+}
+
+void TFileStream::PublishAhead() {
+    if (!output_ || published_ || !output_->leftBehindIfKilled())
+        return;
+    TFileStream* self = this;
+    if (auto failure = CommitSteps({&self, 1}, false).front()) {
+        aheadFailure_ = failure;
+        output_.reset();
+        handle_ = io::noFile;
+        return;
+    }
+    published_ = true;
+}
+
 // Each step runs for every stream still in the running before the next step begins, so that
 // no name is given before all the data is on stable storage, and each costly sync is shared.
-std::vector<std::exception_ptr> TFileStream::CommitTogether(std::span<TFileStream* const> streams) {
+// Streams that PublishAhead named already join for the names' sync; those it failed report
+// that failure.
+std::vector<std::exception_ptr> TFileStream::CommitSteps(std::span<TFileStream* const> streams,
+                                                         bool syncNames) {
     std::vector<std::exception_ptr> failures(streams.size());
     std::vector<size_t> running;
+    std::vector<size_t> named;
     std::vector<io::OutputFile*> files;
     std::vector<std::error_code> errors;
     // Runs one step for the streams still running; those it fails drop out with the failure
@@ -106,11 +143,15 @@ std::vector<std::exception_ptr> TFileStream::CommitTogether(std::span<TFileStrea
         return std::make_exception_ptr(EWriteError(error));
     };
     auto createFailure = [](TFileStream& stream, std::error_code error) {
-        return std::make_exception_ptr(EFCreateError(stream.fileName_, io::describeError(error)));
+        return std::make_exception_ptr(
+            EFCreateError(stream.fileName_, io::describeError(error), error));
     };
-    for (size_t i = 0; i < streams.size(); ++i)
-        if (streams[i]->output_)
-            running.push_back(i);
+    for (size_t i = 0; i < streams.size(); ++i) {
+        if (streams[i]->aheadFailure_)
+            failures[i] = streams[i]->aheadFailure_;
+        else if (streams[i]->output_)
+            (streams[i]->published_ ? named : running).push_back(i);
+    }
     // A step that each file takes on its own.
     auto eachFile = [&](std::error_code (io::OutputFile::*call)()) {
         return [&, call] {
@@ -120,17 +161,36 @@ std::vector<std::exception_ptr> TFileStream::CommitTogether(std::span<TFileStrea
     };
     step(eachFile(&io::OutputFile::finishWriting), writeFailure);
     step([&] { io::OutputFile::syncData(files, errors); }, writeFailure);
+    auto folderSyncFailure = [](TFileStream& stream, std::error_code error) {
+        return std::make_exception_ptr(
+            EFolderSyncError(stream.fileName_, io::describeError(error)));
+    };
     step(eachFile(&io::OutputFile::publish), createFailure);
-    step([&] { io::OutputFile::syncNames(files, errors); }, writeFailure);
-    // Done with, committed or not: the new files and the old ones are free for others to open,
-    // and what was not committed is gone.
-    for (TFileStream* stream : streams) {
-        if (stream->output_) {
-            stream->output_.reset();
-            stream->handle_ = io::noFile;
-        }
+    if (syncNames) {
+        running.insert(running.end(), named.begin(), named.end());
+        std::sort(running.begin(), running.end());
+        step([&] { io::OutputFile::syncNames(files, errors); }, folderSyncFailure);
     }
     return failures;
+}
+
+void TCommitGroup::Add(std::unique_ptr<TFileStream> output) {
+    output->PublishAhead();
+    outputs_.push_back(std::move(output));
+}
+
+std::vector<std::optional<std::exception_ptr>> TCommitGroup::Abandon() {
+    std::vector<TFileStream*> named;
+    for (const auto& output : outputs_)
+        if (output->published_)
+            named.push_back(output.get());
+    const auto failures = TFileStream::CommitTogether(named);
+    std::vector<std::optional<std::exception_ptr>> outcomes(outputs_.size());
+    for (size_t i = 0, k = 0; i < outputs_.size(); ++i)
+        if (outputs_[i]->published_)
+            outcomes[i] = failures[k++];
+    outputs_.clear();
+    return outcomes;
 }
 
 std::vector<std::exception_ptr> TCommitGroup::Commit() {

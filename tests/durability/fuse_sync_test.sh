@@ -3,6 +3,10 @@
 # project's pass-through, which logs every request it gets, the data of each output must get an
 # fsync request of its own after its last write and before the request that gives the output
 # its name, and the folder an fsyncdir after the last name; for one document and for a batch.
+# A run whose output folder is mounted again, from tmpfs to the pass-through, between two of
+# its files syncs the second one as a FUSE output. A batch killed in the middle of a group leaves
+# at most the hidden file of the one output being written: the file system has no unnamed files, so each output takes its name as soon as its
+# own data is synced.
 # Network file systems take the same per-file sync and no syncfs either. Needs root and
 # /dev/fuse, to mount the file system.
 # Usage: fuse_sync_test.sh QUILLMARK_CONVERT
@@ -23,7 +27,7 @@ if [ ! -c /dev/fuse ]; then
     echo "SKIPPED: no /dev/fuse on this system, so no FUSE file system can be mounted"
     exit 77
 fi
-require_tools mountpoint fusermount3 cmp /usr/bin/python3
+require_tools mountpoint fusermount3 cmp strace pgrep /usr/bin/python3
 /usr/bin/python3 -c 'import fusepy' 2>/dev/null ||
     fail "missing: Debian's python3-fusepy for /usr/bin/python3 (./test installs it)"
 
@@ -120,4 +124,68 @@ done
 convert -q "${names[@]}"
 check_outputs batch "${outputs[@]}"
 
-echo "PASSED: every output's data got an fsync before its name, and its folder an fsyncdir after"
+step "a batch of 20 killed in the middle, each file's sync slowed: at most one hidden file is left"
+mkdir "$mount/killed"
+names=()
+for i in $(seq 1 20); do
+    document "killed/doc$i.pwd"
+    names+=("$mount/killed/doc$i.pwd")
+done
+strace -f -o /dev/null -e trace=fdatasync -e inject=fdatasync:delay_enter=200000 \
+    "$converter" -q "${names[@]}" </dev/null >"$log" 2>&1 &
+tracer=$!
+# Killed once five outputs have their names, or after 3 s (a run that names none before its
+# group's end has 20 syncs of 0.2 s still to go then).
+deadline=$((SECONDS + 3))
+while [ "$(find "$mount/killed" -name '*.rtf' | wc -l)" -lt 5 ] && [ "$SECONDS" -lt "$deadline" ]; do
+    sleep 0.02
+done
+converter_pid=$(pgrep -P "$tracer" || true)
+[ -n "$converter_pid" ] || fail "the converter ended before it could be killed: $(cat "$log")"
+kill -KILL "$converter_pid"
+wait "$tracer" || true
+hidden=$(find "$mount/killed" -name '.*' | tr '\n' ' ')
+[ "$(find "$mount/killed" -name '.*' | wc -l)" -le 1 ] ||
+    fail "more than one hidden file left by the killed batch: $hidden"
+while IFS= read -r output; do
+    cmp -s "$output" "$expected/killed/$(basename "$output")" ||
+        fail "$output is not whole after the kill"
+done < <(find "$mount/killed" -name '[!.]*.rtf')
+echo "hidden files left: ${hidden:-none}"
+
+step "one run, its output folder mounted again from tmpfs to the pass-through between two files"
+remount=$work/remount
+remount_backing=$work/remount-backing
+remount_requests=$work/remount-requests.log
+mkdir -p "$remount" "$remount_backing/out" "$work/sources"
+first_server=$passthrough_pid
+unmount_remount() {
+    umount -l "$remount" 2>/dev/null || true
+    unmount_passthrough "$remount"
+}
+cleanup_hooks+=(unmount_remount)
+mount -t tmpfs quillmark-test "$remount"
+mkdir "$remount/out"
+for name in first second; do
+    { printf '{\\pwd'; head -c 3000 /dev/urandom; } >"$work/sources/$name.pwd"
+done
+# The second document's lock is held for 4 s: the folder is mounted again meanwhile.
+strace -f -o /dev/null -e trace=flock -e inject=flock:delay_exit=4000000:when=2 \
+    "$converter" -q -d "$remount/out" "$work/sources/first.pwd" "$work/sources/second.pwd" \
+    </dev/null >"$log" 2>&1 &
+tracer=$!
+sleep 1
+umount -l "$remount"
+mount_passthrough "$remount_backing" "$remount" "$remount_requests" ||
+    fail "cannot mount the pass-through again"
+wait "$tracer" || fail "the conversion failed: $(cat "$log")"
+mark=0
+faults=$(requests=$remount_requests synced_faults out second.pwd.rtf)
+[ -z "$faults" ] || fail "the output made after the mount changed was not synced as FUSE's:"$'\n'"$faults"
+{ printf '{\\rtf'; tail -c +6 "$work/sources/second.pwd"; } | cmp -s - "$remount/out/second.pwd.rtf" ||
+    fail "second.pwd.rtf is not the document's conversion"
+unmount_passthrough "$remount"
+passthrough_pid=$first_server
+
+echo "PASSED: every output's data got an fsync before its name, and its folder an fsyncdir after;"
+echo "a killed batch left at most one hidden file"

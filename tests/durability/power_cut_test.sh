@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A power cut right after a conversion reports success, and in the middle of one, on small ext4
 # and XFS file systems of the test's own: outputs that were reported converted are whole, and a
-# conversion cut short leaves the old output whole and nothing else behind. The cut is made as
+# conversion cut short leaves the old output whole and nothing else behind. An output folder
+# swapped for a link to another file system in the middle of a run has both outputs whole after
+# the cut. The cut is made as
 # file-system test suites make it, with the shutdown request of xfs_io (which ext4 takes too),
 # then the file system is mounted again and looked at. Needs root, for the loop devices and the
 # mounts.
@@ -56,7 +58,10 @@ image=$work/disk.img
 disk=$work/disk
 expected=$work/expected
 mkdir "$disk" "$expected"
-unmount() { if mountpoint -q "$disk"; then umount "$disk"; fi; }
+unmount() {
+    if mountpoint -q "$work/other"; then umount "$work/other"; fi
+    if mountpoint -q "$disk"; then umount "$disk"; fi
+}
 cleanup_hooks+=(unmount)
 
 make_file_system() {
@@ -191,6 +196,37 @@ for fs in ext4 xfs; do
     done
 
     if ! $wine; then
+        step "$fs: -d's folder swapped for a link to another file system between two files, cut after exit 0"
+        # The second file system: a small ext4 of its own, cut with the first.
+        truncate -s 64M "$work/other.img"
+        mkfs.ext4 -q -F "$work/other.img"
+        mkdir -p "$work/other"
+        mount -o loop "$work/other.img" "$work/other"
+        mkdir "$disk/out" "$disk/sources" "$work/other/elsewhere"
+        document sources/a.pwd 3000
+        document sources/b.pwd 3000
+        settle
+        sync -f "$work/other"
+        # The second document's lock is held for 3 s, while the folder is swapped.
+        strace -f -qq -o /dev/null -e trace=flock -e inject=flock:delay_exit=3000000:when=2 \
+            "$converter" -q -d "$disk/out" "$disk/sources/a.pwd" "$disk/sources/b.pwd" \
+            </dev/null >>"$log" 2>&1 &
+        converter_pid=$!
+        sleep 1
+        mv "$disk/out" "$disk/out.first"
+        ln -s "$work/other/elsewhere" "$disk/out"
+        wait "$converter_pid" || fail "$fs: the conversion failed: $(cat "$log")"
+        xfs_io -x -c shutdown "$work/other"
+        umount "$work/other"
+        cut nothing
+        mount -o loop "$work/other.img" "$work/other"
+        cmp -s "$disk/out.first/a.pwd.rtf" "$expected/sources/a.pwd.rtf" ||
+            fail "$fs: the output written before the swap is not whole after the cut"
+        cmp -s "$work/other/elsewhere/b.pwd.rtf" "$expected/sources/b.pwd.rtf" ||
+            fail "$fs: the output written through the swapped folder is not whole after the cut"
+        umount "$work/other"
+        rm "$work/other.img"
+
         step "$fs: a batch where the sync of the whole file system is refused, cut right after exit 0"
         mkdir "$disk/refused"
         names=()

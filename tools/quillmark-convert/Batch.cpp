@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <new>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -76,47 +77,63 @@ void Batch::fail(const std::string& label, const std::exception_ptr& failure) {
 }
 
 // Where path leads, however it was written (relative or absolute, through a link to its
-// folder): its folder as the file that folder is, and its own name in it. Each folder is looked
-// at once, as a batch names many files in few folders.
-std::string Batch::placeOf(const std::string& path) {
+// folder): its folder as the file that folder is now, and its own name in it. A folder written
+// as in the path before, within one file's look, is not looked at again.
+std::string Batch::placeOf(const std::string& path, Place* before) const {
     const std::string name = platform::io::fileNameOf(path);
     const std::string written = path.substr(0, path.size() - name.size());
-    const std::string folder = written.empty() ? "." : written;
-    auto known = folderIdentities_.find(folder);
-    if (known == folderIdentities_.end())
-        known = folderIdentities_.emplace(folder, platform::io::identifyFile(folder)).first;
-    if (!known->second)
+    std::optional<platform::io::FileIdentity> folder;
+    if (before && before->known && before->written == written) {
+        folder = before->folder;
+    } else {
+        folder = platform::io::identifyFile(written.empty() ? "." : written);
+        if (before)
+            *before = {true, written, folder};
+    }
+    if (!folder)
         return platform::io::fullPathName(path);
-    return std::to_string(known->second->device) + ":" + std::to_string(known->second->index) +
-           "/" + name;
-}
-
-bool Batch::isPending(const std::string& path) {
-    return !pendingOutputs_.empty() && pendingOutputs_.contains(placeOf(path));
+    return std::to_string(folder->device) + ":" + std::to_string(folder->index) + "/" + name;
 }
 
 void Batch::convertFile(const std::string& file) {
     // As the conversion will name it: after the file's long name where a short one was given.
     const std::string output = Unit1::OutputPathFor(file, options_.outputFolder);
     const std::string label = quoteFileName(file);
-    // A file that reads or writes an output still waiting for its name sees it as the rest of
-    // the batch will.
-    if (isPending(file) || isPending(output))
+    // A file that reads or writes an output still waiting for its name, or whose output is, by
+    // another name (a hard link, a spelling that a case-insensitive folder takes as the same),
+    // one that the group is already replacing, sees it as the rest of the batch will: as in a
+    // run after this one.
+    Place looked;
+    const std::string outputPlace = placeOf(output, &looked);
+    auto existing = platform::io::identifyFile(output);
+    const bool pending =
+        !pendingOutputs_.empty() && (pendingOutputs_.contains(outputPlace) ||
+                                     pendingOutputs_.contains(placeOf(file, &looked)) ||
+                                     (existing && heldOutputs_.contains(*existing)));
+    if (pending) {
         commit();
-    if (options_.noClobber && platform::io::identifyFile(output)) {
+        existing = platform::io::identifyFile(output);
+    }
+    if (options_.noClobber && existing) {
         if (!options_.quiet)
             report_("not overwriting " + quoteFileNameAlways(output));
-        return;
+    } else {
+        try {
+            if (!convertNamed(file, label, output, outputPlace, existing))
+                failed_ = true;
+        } catch (...) {
+            // Stopped: the files before it, still uncommitted, are let go with it.
+            if (platform::interruption())
+                abandon();
+            fail(label, std::current_exception());
+        }
     }
-    try {
-        if (!convertNamed(file, label, output))
-            failed_ = true;
-    } catch (...) {
-        // Stopped: the files before it, still uncommitted, are let go with it.
-        if (platform::interruption())
-            abandon();
-        fail(label, std::current_exception());
-    }
+    // A skipped file counts toward the group's age too, so that no number of them holds back
+    // the files converted before.
+    commitIfGroupIsFull();
+}
+
+void Batch::commitIfGroupIsFull() {
     const bool groupFull =
         pending_.size() >= groupFiles_ || pendingBytes_ >= maxGroupBytes ||
         (!pending_.empty() && std::chrono::steady_clock::now() - groupBegun_ >= maxGroupAge);
@@ -125,7 +142,8 @@ void Batch::convertFile(const std::string& file) {
 }
 
 bool Batch::convertNamed(const std::string& file, const std::string& label,
-                         const std::string& output) {
+                         const std::string& output, const std::string& outputPlace,
+                         const std::optional<platform::io::FileIdentity>& replaced) {
     // A fresh pair of streams per file: whatever happens to one file, its source is let go
     // before the next is begun.
     Unit1::TSourceOperations operations;
@@ -173,35 +191,96 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
     if (group_.Count() > before) {
         if (pending_.empty())
             groupBegun_ = std::chrono::steady_clock::now();
-        pending_.push_back({label, output, source});
-        pendingOutputs_.insert(placeOf(output));
+        pending_.push_back({file, label, output, outputPlace, source});
+        pendingOutputs_.insert(pending_.back().place);
+        if (replaced)
+            heldOutputs_.insert(*replaced);
         pendingBytes_ += size;
     }
     return true;
 }
 
+namespace {
+
+// Whether the output took its name before its commit failed: only its folder's sync failed.
+bool tookItsName(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const platform::EFolderSyncError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isNameTaken(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const platform::EFCreateError& error) {
+        return error.Cause() == std::errc::file_exists;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+// Whether the new output at index found its name taken by an output that the same group gave a
+// name in the same folder before it: the same name to a folder that takes two spellings as one
+// (ext4's case-folding folders, vfat). Not a file that another program put there meanwhile.
+bool Batch::collidedInGroup(size_t index, const std::exception_ptr& failure) const {
+    if (!isNameTaken(failure))
+        return false;
+    const std::string& place = pending_[index].place;
+    const std::string folder = place.substr(0, place.rfind('/') + 1);
+    return std::any_of(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(index),
+                       [&](const Pending& earlier) { return earlier.place.starts_with(folder); });
+}
+
 void Batch::commit() {
     const auto failures = group_.Commit();
+    // Files whose name an earlier file of the group took are done again after it, as in a run
+    // of their own after this one; not once a stop has arrived, when no file is begun.
+    std::vector<std::string> again;
+    const bool mayRetry = !retrying_ && !platform::interruption();
     for (size_t i = 0; i < pending_.size(); ++i) {
         const Pending& pending = pending_[i];
+        if (failures[i] && mayRetry && collidedInGroup(i, failures[i])) {
+            again.push_back(pending.file);
+            continue;
+        }
         if (failures[i])
             fail(pending.label, failures[i]);
-        else if (const auto made =
-                     pending.source ? platform::io::identifyFile(pending.output) : std::nullopt)
+        if (failures[i] && !tookItsName(failures[i]))
+            continue;
+        if (const auto made =
+                pending.source ? platform::io::identifyFile(pending.output) : std::nullopt)
             madeOutputs_[*made] = *pending.source;
     }
     forgetPending();
+    const bool wasRetrying = std::exchange(retrying_, true);
+    for (const std::string& file : again) {
+        convertFile(file);
+        commit();
+    }
+    retrying_ = wasRetrying;
 }
 
 void Batch::abandon() {
-    group_.Abandon();
-    for (const Pending& pending : pending_)
-        fail(pending.label, std::make_exception_ptr(platform::EInterrupted()));
+    // Those that took their names already are done, or failed, as in a commit.
+    const auto outcomes = group_.Abandon();
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        if (!outcomes[i])
+            fail(pending_[i].label, std::make_exception_ptr(platform::EInterrupted()));
+        else if (*outcomes[i])
+            fail(pending_[i].label, *outcomes[i]);
+    }
     forgetPending();
 }
 
 void Batch::forgetPending() {
     pending_.clear();
     pendingOutputs_.clear();
+    heldOutputs_.clear();
     pendingBytes_ = 0;
 }

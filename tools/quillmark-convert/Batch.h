@@ -34,14 +34,24 @@ public:
     // reported as failed.
     void commit();
     // After an interruption: the files converted but not yet committed are let go, as if
-    // their conversion had been stopped, and each is reported.
+    // their conversion had been stopped, and each is reported; those that took their names
+    // already (where outputs are written under hidden names) are committed.
     void abandon();
     bool allConverted() const { return !failed_; }
 
 private:
-    bool convertNamed(const std::string& file, const std::string& label, const std::string& output);
-    std::string placeOf(const std::string& path);
-    bool isPending(const std::string& path);
+    // A folder as written in a path, and what it was when looked at.
+    struct Place {
+        bool known = false;
+        std::string written;
+        std::optional<platform::io::FileIdentity> folder;
+    };
+    bool convertNamed(const std::string& file, const std::string& label, const std::string& output,
+                      const std::string& outputPlace,
+                      const std::optional<platform::io::FileIdentity>& replaced);
+    void commitIfGroupIsFull();
+    std::string placeOf(const std::string& path, Place* before = nullptr) const;
+    bool collidedInGroup(size_t index, const std::exception_ptr& failure) const;
     void forgetPending();
     void fail(const std::string& label, const std::exception_ptr& failure);
     void reportFailure(const std::string& label, const std::exception_ptr& failure);
@@ -57,15 +67,18 @@ private:
 
     // The files converted but not yet committed, in the group's order.
     struct Pending {
+        std::string file;
         std::string label;
         std::string output;
+        std::string place;                                // of the output, as placeOf gives it
         std::optional<platform::io::FileIdentity> source; // with -d only
     };
     platform::TCommitGroup group_;
     std::vector<Pending> pending_;
     std::set<std::string> pendingOutputs_; // as placeOf gives them
-    std::map<std::string, std::optional<platform::io::FileIdentity>>
-        folderIdentities_; // by folder as named
+    // The old outputs that the group's files replace, held by the group until it commits.
+    std::set<platform::io::FileIdentity> heldOutputs_;
     std::int64_t pendingBytes_ = 0;
+    bool retrying_ = false;
     std::chrono::steady_clock::time_point groupBegun_;
 };

@@ -38,8 +38,11 @@ void printHelp() {
             "five bytes replaced by \"{\\rtf\" and every other byte unchanged. The output is\n"
             "written aside and takes its name only once it is whole: an existing FILE.rtf is\n"
             "replaced in one step, and stays as it was if the conversion fails or is\n"
-            "interrupted. Files are synced to the disk in groups of up to 1024 files, so\n"
-            "each counts as converted only once the run exits 0.\n"
+            "interrupted before the new output takes its name. Should the folder's sync\n"
+            "fail after that, the new output is in place and the old one gone, but a power\n"
+            "cut could bring the old one back: the file is reported so, and the run fails.\n"
+            "Files are synced to the disk in groups of up to 1024 files, so each counts as\n"
+            "converted only once the run exits 0.\n"
             "A symbolic link, folder, pipe or device at the output's name is\n"
             "refused; a new output takes FILE's permissions, a replaced one keeps its own.\n"
             "\n"
@@ -51,7 +54,8 @@ void printHelp() {
             "      --version         output version information and exit\n"
             "\n"
             "Exit status: 0 if every FILE was converted (or skipped with -n), 1 if any was\n"
-            "not, 2 on a usage error, 128+N when stopped by " +
+            "not or its folder could not be synced, 2 on a usage error, 128+N when stopped\n"
+            "by " +
             platform::interruptionsHelp() + ".\n");
 }
 

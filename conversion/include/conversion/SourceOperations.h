@@ -58,8 +58,10 @@ public:
     // (an existing one is replaced in one step), and is released. Raises
     // EReadError (source under five bytes), EFCreateError or EWriteError, and the source stays
     // held; or EFChangedError (the source changed after it was opened), and the source is let
-    // go. Either way the old output, if any, is as it was. With no source held, raises the
-    // silent EAbort and touches no file.
+    // go. Either way the old output, if any, is as it was. The one exception is
+    // EFolderSyncError (the source stays held): the new output has taken its name and the old
+    // one is gone, but its folder could not be synced. With no source held, raises the silent
+    // EAbort and touches no file.
     void Convert(const TShowMessageProc& messageBox, const TConvertOptions& options = {});
 
     // Whether a source is held; its name as it was given and its size, for what a caller shows

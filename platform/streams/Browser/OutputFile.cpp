@@ -82,6 +82,11 @@ void OutputFile::syncData(std::span<OutputFile* const> files, std::span<std::err
         errors[i] = browser::flushOutput(files[i]->state_->id);
 }
 
+// The page's private storage shows nothing that was not published.
+bool OutputFile::leftBehindIfKilled() const {
+    return false;
+}
+
 std::error_code OutputFile::publish() {
     if (auto error = browser::publishOutput(state_->id))
         return error;

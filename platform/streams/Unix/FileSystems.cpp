@@ -1,6 +1,5 @@
 #include "FileSystems.h"
 
-#include <map>
 #include <optional>
 
 // The type of a file system is known only where the system names it (cmake/LinuxFileCalls.cmake);
@@ -31,17 +30,12 @@ bool isLocalDisk(FileSystemType type) {
            std::end(localDiskFileSystems);
 }
 
-// The type of fd's file system, asked once per folder; nothing when it cannot be told.
-std::optional<FileSystemType> fileSystemType(int fd, const std::string& folder) {
-    static std::map<std::string, std::optional<FileSystemType>> answers;
-    if (const auto known = answers.find(folder); known != answers.end())
-        return known->second;
+// The type of fd's file system; nothing when it cannot be told.
+std::optional<FileSystemType> fileSystemType(int fd) {
     struct statfs fileSystem {};
-    std::optional<FileSystemType> type;
-    if (::fstatfs(fd, &fileSystem) == 0)
-        type = fileSystem.f_type;
-    answers.emplace(folder, type);
-    return type;
+    if (::fstatfs(fd, &fileSystem) != 0)
+        return std::nullopt;
+    return fileSystem.f_type;
 }
 
 // syncfs reports the write-back failures it meets since Linux 5.8; before, it reported none.
@@ -59,21 +53,21 @@ bool syncfsReportsFailures() {
 
 } // namespace
 
-bool closeCanReportErrors(int fd, const std::string& folder) {
-    const auto type = fileSystemType(fd, folder);
+bool closeCanReportErrors(int fd) {
+    const auto type = fileSystemType(fd);
     return !type || !isLocalDisk(*type);
 }
 
-bool syncfsCoversEveryFile(int fd, const std::string& folder) {
-    const auto type = fileSystemType(fd, folder);
+bool syncfsCoversEveryFile(int fd) {
+    const auto type = fileSystemType(fd);
     return type && isLocalDisk(*type) && syncfsReportsFailures();
 }
 #else
-bool closeCanReportErrors(int, const std::string&) {
+bool closeCanReportErrors(int) {
     return true;
 }
 
-bool syncfsCoversEveryFile(int, const std::string&) {
+bool syncfsCoversEveryFile(int) {
     return false;
 }
 #endif

@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 // Each of Linux's own calls below is used where the system has it (cmake/LinuxFileCalls.cmake),
@@ -105,8 +106,11 @@ struct OutputFile::State {
     // in, and its names are synced through it. A folder that cannot be opened (one that may be
     // written but not read) fails the output before the old one is touched.
     int folder_ = -1;
-    std::string folderPath_; // as given: the key under which the folder's answers are kept
-    std::string name_;       // the output's name in its folder
+    // What the folder is, asked of its descriptor once it is open: the file system that holds it
+    // (and the new content, made in it), and the folder itself.
+    dev_t device_ = 0;
+    ino_t folderInode_ = 0;
+    std::string name_; // the output's name in its folder
     bool replaceAllowed_ = true;
     int existing_ = -1; // the output being replaced, held locked until the end
     struct stat existingStatus_ {};
@@ -169,10 +173,14 @@ FileHandle OutputFile::handle() const {
 }
 
 std::error_code OutputFile::State::openFolder(const std::string& path) {
-    folderPath_ = path;
     folder_ = retryAfterSignal(
         [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC); });
-    return folder_ < 0 ? lastError() : std::error_code{};
+    struct stat status {};
+    if (folder_ < 0 || ::fstat(folder_, &status) != 0)
+        return lastError();
+    device_ = status.st_dev;
+    folderInode_ = status.st_ino;
+    return {};
 }
 
 std::error_code OutputFile::State::openExisting(const struct stat& named) {
@@ -293,7 +301,7 @@ static std::error_code closeFileChecked(int fd) {
 // reports. The file itself stays open until the end (the unnamed one must, to be linked in),
 // so a duplicate is closed instead.
 std::error_code OutputFile::finishWriting() {
-    if (state_->temporary_ < 0 || !closeCanReportErrors(state_->temporary_, state_->folderPath_))
+    if (state_->temporary_ < 0 || !closeCanReportErrors(state_->temporary_))
         return {};
     const int duplicate = ::fcntl(state_->temporary_, F_DUPFD_CLOEXEC, 0);
     if (duplicate < 0)
@@ -311,7 +319,9 @@ std::error_code OutputFile::State::syncData() const {
 // all back in one go and costs a fraction of a sync per file, but only where syncfs is known to
 // reach the disk and to report a failure. Elsewhere, or when syncfs fails in any way, each file
 // is synced alone: the write-back of every one is started first, then each is waited for, so
-// that the disk (or the server) works on them all at once.
+// that the disk (or the server) works on them all at once. Which file system a file is on is
+// what its folder's descriptor said when it was opened (the new content is made in it): a
+// folder named alike may have been another one by then.
 void OutputFile::syncData(std::span<OutputFile* const> files, std::span<std::error_code> errors) {
     auto syncEachFile = [&](const std::vector<size_t>& members) {
         if (members.size() > 1)
@@ -324,22 +334,9 @@ void OutputFile::syncData(std::span<OutputFile* const> files, std::span<std::err
         errors[0] = files[0]->state_->syncData();
         return;
     }
-    // Files in one folder share its file system, so each folder is looked at once.
-    std::map<std::string, dev_t> folderDevices;
     std::map<dev_t, std::vector<size_t>> byFileSystem;
-    for (size_t i = 0; i < files.size(); ++i) {
-        const State& file = *files[i]->state_;
-        auto known = folderDevices.find(file.folderPath_);
-        if (known == folderDevices.end()) {
-            struct stat status {};
-            if (::fstat(file.temporary_, &status) != 0) {
-                errors[i] = lastError();
-                continue;
-            }
-            known = folderDevices.emplace(file.folderPath_, status.st_dev).first;
-        }
-        byFileSystem[known->second].push_back(i);
-    }
+    for (size_t i = 0; i < files.size(); ++i)
+        byFileSystem[files[i]->state_->device_].push_back(i);
     for (const auto& [fileSystem, members] : byFileSystem) {
 #if QUILLMARK_HAVE_SYNCFS
         // The descriptor opened first: syncfs reports the failures met since it was opened.
@@ -347,7 +344,7 @@ void OutputFile::syncData(std::span<OutputFile* const> files, std::span<std::err
         const bool noFailureYet = std::none_of(members.begin(), members.end(), [&](size_t i) {
             return bool(files[i]->state_->writeBackError_);
         });
-        if (noFailureYet && syncfsCoversEveryFile(first.temporary_, first.folderPath_) &&
+        if (noFailureYet && syncfsCoversEveryFile(first.temporary_) &&
             retryAfterSignal([&] { return ::syncfs(first.temporary_); }) == 0)
             continue;
 #endif
@@ -356,16 +353,22 @@ void OutputFile::syncData(std::span<OutputFile* const> files, std::span<std::err
 }
 
 // A folder's own sync makes the names in it durable; a file system that cannot sync a folder
-// keeps its names as it can.
+// keeps its names as it can. Each folder is synced once, told by the folder each output was
+// begun in (the descriptor opened then), not by how it was named.
 void OutputFile::syncNames(std::span<OutputFile* const> files, std::span<std::error_code> errors) {
-    std::map<std::string, std::error_code> folders;
-    for (OutputFile* file : files) {
-        const State& state = *file->state_;
-        if (!folders.contains(state.folderPath_))
-            folders.emplace(state.folderPath_, syncDescriptor(state.folder_, ::fsync));
+    std::map<std::pair<dev_t, ino_t>, std::error_code> folders;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const State& state = *files[i]->state_;
+        const auto identity = std::make_pair(state.device_, state.folderInode_);
+        auto synced = folders.find(identity);
+        if (synced == folders.end())
+            synced = folders.emplace(identity, syncDescriptor(state.folder_, ::fsync)).first;
+        errors[i] = synced->second;
     }
-    for (size_t i = 0; i < files.size(); ++i)
-        errors[i] = folders.at(files[i]->state_->folderPath_);
+}
+
+bool OutputFile::leftBehindIfKilled() const {
+    return !state_->temporaryName_.empty();
 }
 
 std::error_code OutputFile::publish() {

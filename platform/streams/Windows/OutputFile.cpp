@@ -223,6 +223,13 @@ void OutputFile::syncNames(std::span<OutputFile* const> files, std::span<std::er
         errors[i] = files[i]->state_->flush();
 }
 
+// A hidden file marked for deletion is deleted by Windows whatever ends the program; one the
+// file system would not mark stays.
+bool OutputFile::leftBehindIfKilled() const {
+    return state_->temporary_ != INVALID_HANDLE_VALUE && !state_->published_ &&
+           !state_->markedForDeletion_;
+}
+
 std::error_code OutputFile::publish() {
     std::error_code error = state_->existing_ != INVALID_HANDLE_VALUE ? state_->replaceExisting()
                                                                       : state_->publishNew();

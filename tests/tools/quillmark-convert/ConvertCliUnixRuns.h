@@ -49,6 +49,8 @@ inline const char* converterForAnyUser() {
 struct How {
     std::string quirks;  // of the file system, as FileSystemQuirks.cpp lists them
     std::string callLog; // where FileSystemQuirks.cpp logs the syncs and names, when set
+    int pauseAtLock = 0; // the exclusive lock at which FileSystemQuirks.cpp holds the run
+    std::string pause;   // the file it makes, with ".held" added, and waits for, with ".go"
     std::string standardOutput = "stdout.txt";
     bool asNobody = false;
     rlim_t fileSizeLimit = RLIM_INFINITY;
@@ -60,6 +62,11 @@ struct How {
     }
     How& loggingCallsTo(std::string path) {
         callLog = std::move(path);
+        return *this;
+    }
+    How& pausingAtLock(int which, std::string file) {
+        pauseAtLock = which;
+        pause = std::move(file);
         return *this;
     }
     How& writingTo(std::string path) {
@@ -109,7 +116,7 @@ protected:
                 rlimit files{how.openFilesLimit, how.openFilesLimit};
                 ::setrlimit(RLIMIT_NOFILE, &files);
             }
-            if (!how.quirks.empty() || !how.callLog.empty()) {
+            if (!how.quirks.empty() || !how.callLog.empty() || how.pauseAtLock != 0) {
                 ::setenv("LD_PRELOAD", FILE_SYSTEM_QUIRKS_LIBRARY, 1);
 #ifdef __SANITIZE_ADDRESS__
                 // The preloaded library comes before the sanitizer's runtime, which works but
@@ -119,6 +126,10 @@ protected:
                 ::setenv("QUILLMARK_QUIRKS", how.quirks.c_str(), 1);
                 if (!how.callLog.empty())
                     ::setenv("QUILLMARK_CALL_LOG", how.callLog.c_str(), 1);
+                if (how.pauseAtLock != 0) {
+                    ::setenv("QUILLMARK_PAUSE_AT_LOCK", std::to_string(how.pauseAtLock).c_str(), 1);
+                    ::setenv("QUILLMARK_PAUSE", how.pause.c_str(), 1);
+                }
             }
             std::vector<char*> argv;
             for (auto& argument : arguments)

@@ -13,6 +13,13 @@
 //                          does every syncfs(), as for any file system with such a file on it
 //   folder-sync-unsupported fsync() of a folder reports EINVAL, as on file systems that cannot
 //                          sync one
+//   folder-sync-fails      fsync() of a folder reports EIO, as a disk that cannot write it back
+//   slow-output-looks      each lstat() of a name ending in ".rtf" takes a millisecond more, so
+//                          that a run of files skipped with -n takes time
+//   case-insensitive-outputs names ending in ".rtf" are told apart without regard to case, as
+//                          in a case-folding folder (ext4 casefold, vfat): looking up, opening
+//                          or renaming onto one finds a file whose name differs only in case,
+//                          and giving a new file such a name fails with EEXIST
 //   write-behind-fails     sync_file_range() of a file that holds "unwritable" reports EIO, and
 //                          its fsync() and fdatasync() then report nothing, as the kernel does
 //                          once it has told of a failed write-back
@@ -24,7 +31,11 @@
 // With QUILLMARK_CALL_LOG naming a file, each sync and each call that gives a file a name is
 // added to it as a line: "fdatasync", "fsync" or "sync_file_range" and the file's first bytes up
 // to a line break (which tell the files apart, named or not), "syncfs" and the file system's
-// device number, "name" and the name given; a folder's sync is "fsync folder".
+// device number, "name" and the name given; a folder's sync is "fsync folder" and the folder's
+// device and inode numbers ("fsync folder 2049:1234").
+// With QUILLMARK_PAUSE_AT_LOCK=N and QUILLMARK_PAUSE naming a file, the Nth exclusive flock()
+// creates that file's name with ".held" added and waits (up to a minute) until one with ".go"
+// added exists: the converter stops between two files, for a test to change the files around.
 // Everything else goes through to the C library.
 
 #include <cerrno>
@@ -32,10 +43,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <string>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
@@ -68,10 +81,14 @@ int fail(int error) {
     return -1;
 }
 
+std::string folded(int folder, const char* name);
+
 int openatWith(const char* name, int folder, const char* path, int flags, mode_t mode) {
     if ((flags & O_TMPFILE) == O_TMPFILE && has("no-unnamed-files"))
         return fail(EOPNOTSUPP);
-    return next<int (*)(int, const char*, int, ...)>(name)(folder, path, flags, mode);
+    const std::string opened =
+        (flags & (O_CREAT | O_DIRECTORY)) ? std::string(path) : folded(folder, path);
+    return next<int (*)(int, const char*, int, ...)>(name)(folder, opened.c_str(), flags, mode);
 }
 
 bool isFolder(int fd) {
@@ -110,11 +127,83 @@ void logSync(const char* call, int fd) {
 // What the quirks make of a sync of fd; 0 when the real call is to run.
 int syncQuirk(const char* call, int fd) {
     if (isFolder(fd)) {
-        logCall(std::string(call) + " folder");
+        struct stat status {};
+        ::fstat(fd, &status);
+        logCall(std::string(call) + " folder " + std::to_string(status.st_dev) + ":" +
+                std::to_string(status.st_ino));
+        if (has("folder-sync-fails"))
+            return fail(EIO);
         return has("folder-sync-unsupported") ? fail(EINVAL) : 0;
     }
     logSync(call, fd);
     return has("write-back-fails") && isUnwritable(fd) ? fail(EIO) : 0;
+}
+
+bool isOutputName(const char* name) {
+    const size_t length = std::strlen(name);
+    return length >= 4 && std::strcmp(name + length - 4, ".rtf") == 0;
+}
+
+// The name in folder that name stands for where outputs' names ignore case: a name of an
+// existing file that differs only in case, else name itself.
+std::string folded(int folder, const char* name) {
+    if (!has("case-insensitive-outputs") || !isOutputName(name) || std::strchr(name, '/'))
+        return name;
+    const int listing = next<int (*)(int, const char*, int, ...)>("openat")(
+        folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    DIR* entries = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!entries)
+        return name;
+    std::string found = name;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (::strcasecmp(entry->d_name, name) == 0) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(entries);
+    return found;
+}
+
+// The same for a path: its last part, folded in its folder.
+std::string foldedPath(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    if (!slash)
+        return folded(AT_FDCWD, path);
+    const std::string folder(path, slash == path ? 1 : static_cast<size_t>(slash - path));
+    const int fd = next<int (*)(const char*, int, ...)>("open")(
+        folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return path;
+    const std::string name = folded(fd, slash + 1);
+    next<int (*)(int)>("close")(fd);
+    return folder + (slash == path ? "" : "/") + name;
+}
+
+// Whether giving a new file the name to in folder must fail, another spelling of it being taken.
+bool takenInAnotherCase(int folder, const char* to) {
+    return has("case-insensitive-outputs") && isOutputName(to) && folded(folder, to) != to;
+}
+
+bool fileExists(const std::string& path) {
+    struct stat status {};
+    return next<int (*)(const char*, struct stat*)>("stat")(path.c_str(), &status) == 0;
+}
+
+// Where QUILLMARK_PAUSE_AT_LOCK says so: tells the test it is held, then waits for its word.
+void pauseAtLock() {
+    static int locks = 0;
+    const char* at = std::getenv("QUILLMARK_PAUSE_AT_LOCK");
+    const char* pause = std::getenv("QUILLMARK_PAUSE");
+    if (!at || !pause || ++locks != std::atoi(at))
+        return;
+    const std::string held = std::string(pause) + ".held";
+    const int fd =
+        next<int (*)(const char*, int, ...)>("open")(held.c_str(), O_WRONLY | O_CREAT, 0644);
+    if (fd >= 0)
+        next<int (*)(int)>("close")(fd);
+    for (int wait = 0; wait < 60000 && !fileExists(std::string(pause) + ".go"); ++wait)
+        ::usleep(1000);
 }
 
 } // namespace
@@ -190,6 +279,8 @@ FORWARD_OPEN(open64)
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
     logCall(std::string("name ") + to);
+    if ((flags & RENAME_NOREPLACE) && takenInAnotherCase(toFolder, to))
+        return fail(EEXIST);
     if (((flags & RENAME_EXCHANGE) && has("no-exchange")) ||
         ((flags & RENAME_NOREPLACE) && has("no-no-replace-rename")))
         return fail(EINVAL);
@@ -201,11 +292,15 @@ int linkat(int fromFolder, const char* from, int toFolder, const char* to, int f
     logCall(std::string("name ") + to);
     if (has("no-hard-links"))
         return fail(EPERM);
+    if (takenInAnotherCase(toFolder, to))
+        return fail(EEXIST);
     return next<int (*)(int, const char*, int, const char*, int)>("linkat")(fromFolder, from,
                                                                             toFolder, to, flags);
 }
 
 int flock(int fd, int operation) {
+    if (operation & LOCK_EX)
+        pauseAtLock();
     if ((operation & LOCK_EX) && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY &&
         has("no-exclusive-read-lock"))
         return fail(EBADF);
@@ -222,8 +317,9 @@ int close(int fd) {
 
 int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
     logCall(std::string("name ") + to);
+    const std::string target = folded(toFolder, to);
     return next<int (*)(int, const char*, int, const char*)>("renameat")(fromFolder, from, toFolder,
-                                                                         to);
+                                                                         target.c_str());
 }
 
 int rename(const char* from, const char* to) {
@@ -234,6 +330,17 @@ int rename(const char* from, const char* to) {
 int link(const char* from, const char* to) {
     logCall(std::string("name ") + to);
     return next<int (*)(const char*, const char*)>("link")(from, to);
+}
+
+int lstat(const char* path, struct stat* status) {
+    if (has("slow-output-looks") && isOutputName(path))
+        ::usleep(1000);
+    return next<int (*)(const char*, struct stat*)>("lstat")(foldedPath(path).c_str(), status);
+}
+
+int fstatat(int folder, const char* path, struct stat* status, int flags) {
+    return next<int (*)(int, const char*, struct stat*, int)>("fstatat")(
+        folder, folded(folder, path).c_str(), status, flags);
 }
 
 int fstatfs(int fd, struct statfs* fileSystem) {

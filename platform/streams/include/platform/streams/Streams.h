@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -22,8 +23,11 @@ struct Transfer;
 // path and the reason are kept apart too, for a caller that shows the name its own way.
 class EFileStreamError : public EStreamError {
 public:
-    EFileStreamError(const char* verb, const std::string& fileName, std::string reason);
+    EFileStreamError(const char* verb, const std::string& fileName, std::string reason,
+                     std::error_code cause = {});
     const std::string& FullPath() const { return fullPath_; }
+    // The system's error that reason tells of, where one is known.
+    std::error_code Cause() const { return cause_; }
 
     // The message with the path shown as given, for a caller that shows names its own way.
     std::string MessageShowing(const std::string& shownPath) const {
@@ -35,6 +39,7 @@ private:
                               const std::string& reason);
 
     std::string verb_, fullPath_, reason_;
+    std::error_code cause_;
 };
 
 // Opening an existing file failed: "Cannot open file "<full path>". <system's reason>"
@@ -47,8 +52,17 @@ public:
 // Creating a file, or giving it its name, failed: "Cannot create file "<full path>". <reason>"
 class EFCreateError : public EFileStreamError {
 public:
-    EFCreateError(const std::string& fileName, std::string reason)
-        : EFileStreamError("create", fileName, std::move(reason)) {}
+    EFCreateError(const std::string& fileName, std::string reason, std::error_code cause = {})
+        : EFileStreamError("create", fileName, std::move(reason), cause) {}
+};
+
+// The output took its name, replacing any old one, but the name could not be put on stable
+// storage: the name cannot be taken back, so the caller is told what now holds. "Cannot sync the
+// folder of file "<full path>". The new output is in place and any old one is gone, but a power
+// cut could still bring back what the name held before (<system's reason>)"
+class EFolderSyncError : public EFileStreamError {
+public:
+    EFolderSyncError(const std::string& fileName, const std::string& reason);
 };
 
 // The buffer calls fell short. The text stays the same whatever the cause; the cause is kept
@@ -126,8 +140,9 @@ public:
 
     // fmCreate: checks that every byte written reached the file and puts it on stable storage
     // (EWriteError), then gives the file its name, replacing the old one in one step
-    // (EFCreateError), and puts the name on stable storage (EWriteError). Once only: a stream
-    // opened for reading, or one committed already, raises std::logic_error.
+    // (EFCreateError), and puts the name on stable storage (EFolderSyncError: the new file has
+    // its name by then, and the old one is gone). Once only: a stream opened for reading, or
+    // one committed already, raises std::logic_error.
     void Commit();
 
     // Commits many fmCreate streams at once, in the order given, sharing the costly syncs.
@@ -143,7 +158,16 @@ public:
     const std::string& FileName() const { return fileName_; }
 
 private:
+    friend class TCommitGroup;
+
     void advance(const io::Transfer& transfer);
+    // A group's fmCreate stream whose new content a kill would leave behind is given its name
+    // as soon as it is finished, not with its group: finished, synced and named now, its name
+    // synced with the group. A failure is kept for the group's commit to report, and the new
+    // content let go at once.
+    void PublishAhead();
+    static std::vector<std::exception_ptr> CommitSteps(std::span<TFileStream* const> streams,
+                                                       bool syncNames);
 
     std::string fileName_;
     std::intptr_t handle_ = -1;              // the system's handle of the open file
@@ -154,14 +178,19 @@ private:
     // Where the descriptor stands, so that a seek to where it already is costs no system call;
     // -1 when not known.
     std::int64_t position_ = 0;
+    bool published_ = false;          // by PublishAhead, its name not yet synced
+    std::exception_ptr aheadFailure_; // why PublishAhead let the new content go
 };
 
 // Created files that are committed together, as a batch of conversions does: putting many
 // files on stable storage at once costs little more than one file alone.
 class TCommitGroup {
 public:
-    // A finished fmCreate stream, to be committed with the others.
-    void Add(std::unique_ptr<TFileStream> output) { outputs_.push_back(std::move(output)); }
+    // A finished fmCreate stream, to be committed with the others. Where the system gives its
+    // new content a hidden name while it is written (no unnamed files), it takes its own name
+    // here, once its data is synced, so that a kill at any instant leaves at most the one file
+    // being written behind; its name is synced with the group.
+    void Add(std::unique_ptr<TFileStream> output);
     std::size_t Count() const { return outputs_.size(); }
 
     // Commits every stream added, in the order added, and empties the group. Returns what
@@ -169,8 +198,10 @@ public:
     std::vector<std::exception_ptr> Commit();
 
     // Lets every stream added go uncommitted: each leaves nothing behind and the old files stay
-    // as they were, as when the group is destroyed.
-    void Abandon() { outputs_.clear(); }
+    // as they were, as when the group is destroyed. Those that took their names already (see
+    // Add) cannot be let go: their names are synced, as Commit does. Returns, for each stream in
+    // the order added, nothing when it was let go, else what Commit returns for it.
+    std::vector<std::optional<std::exception_ptr>> Abandon();
 
 private:
     std::vector<std::unique_ptr<TFileStream>> outputs_;
