@@ -32,9 +32,3 @@ elseif(QUILLMARK_HARDENING AND NOT QUILLMARK_SANITIZE)
     $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
   add_link_options(-Wl,-z,relro,-z,now)
 endif()
-
-# Windows: the wide (UTF-16) calls by default, Windows 10's declarations; nothing older is
-# called without a fallback.
-if(WIN32)
-  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
-endif()

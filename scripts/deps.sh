@@ -1,5 +1,6 @@
 # shellcheck shell=bash
-# Sourced by ./run, ./test and bench/run: installs from Debian's archive whatever is missing.
+# Sourced by ./run, ./test, ./package and bench/run: installs from Debian's archive whatever is
+# missing, and configures and builds a preset's tree.
 # The package lists are for the scripts that source this file:
 # shellcheck disable=SC2034
 
@@ -62,16 +63,14 @@ ensure_packages() {
         "${missing[@]}"
 }
 
-# Configures (once) and builds the tree in build/.
-build_project() {
-    [ -f build/build.ninja ] || cmake --preset default
-    cmake --build build
-}
-
-# Configures (once) and builds the web page in build-web/, the site in build-web/site/.
-build_web() {
-    [ -f build-web/build.ninja ] || cmake --preset web
-    cmake --build --preset web
+# build_preset PRESET: configures a preset's build folder once (CMakePresets.json: build/ for
+# the default, build-PRESET/ for the others), then builds what its build preset names: everything,
+# or a sanitizer's or the posix build's share. The web page's site lands in build-web/site/.
+build_preset() {
+    local folder=build-$1
+    [ "$1" != default ] || folder=build
+    [ -f "$folder/build.ninja" ] || cmake --preset "$1"
+    cmake --build --preset "$1"
 }
 
 # The web tests' packages from npm, as the lock file has them; npm itself comes with Debian's
@@ -79,10 +78,4 @@ build_web() {
 ensure_web_test_packages() {
     command -v npm >/dev/null || ensure_packages npm
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-}
-
-# Configures (once) and builds the Windows tree in build-windows/.
-build_windows() {
-    [ -f build-windows/build.ninja ] || cmake --preset windows
-    cmake --build --preset windows
 }

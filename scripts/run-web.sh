@@ -6,31 +6,21 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
+source scripts/no-display.sh
 ensure_packages "${QUILLMARK_WEB_PACKAGES[@]}"
-build_web >/dev/null
+build_preset web >/dev/null
 
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+if has_display; then
     echo "Serving the page; open the address below in a browser. Ctrl-C stops it."
     exec node scripts/serve-site.mjs build-web/site "${QUILLMARK_WEB_PORT:-0}"
 fi
 
-cat <<MESSAGE
-There is no display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so no browser can show
-the page. To use it, run ./run web from a desktop session, or serve build-web/site/ from any web
-server. Showing what it looks like instead: serving it for headless Chromium, for a screenshot...
-MESSAGE
-work=$(mktemp -d)
-server=
-cleanup() {
-    if [ -n "$server" ]; then
-        kill "$server" 2>/dev/null || true
-        wait "$server" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+screenshot_instead "no browser can show the page" \
+    "run ./run web from a desktop session, or serve build-web/site/ from any web server" \
+    "serving it for headless Chromium, for a screenshot"
 node scripts/serve-site.mjs build-web/site >"$work/address" &
 server=$!
+pids+=("$server")
 for _ in $(seq 100); do
     [ -s "$work/address" ] && break
     kill -0 "$server" 2>/dev/null || { echo "The server did not start." >&2; exit 1; }

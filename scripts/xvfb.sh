@@ -1,8 +1,8 @@
 # shellcheck shell=bash
 # Sourced by ./run, bench/run and the tests: a private virtual X server, a window manager on it,
-# and a way to tell when a program on it has caught up. Each start fails with a message naming
-# the server and what it said when it does not come up, rather than leaving the caller to time
-# out on a display that is not there.
+# a way to tell when a program on it has caught up, and the frame around a window. Each start
+# fails with a message naming the server and what it said when it does not come up, rather than
+# leaving the caller to time out on a display that is not there.
 
 # How long a server is given to come up; generous, since a loaded disk can hold it for seconds.
 x_start_seconds=30
@@ -79,6 +79,9 @@ wait_for() {
         sleep 0.05
     done
 }
+
+# The window manager's frame around a window: what a screenshot with its caption takes.
+frame_of() { xwininfo -id "$1" -children | awk '/Parent window id/ {print $4}'; }
 
 # stop_newest_first PID...: ends the processes last started first, a program before the servers
 # it is connected to, so that none of them reports the loss of another.

@@ -1,4 +1,4 @@
-# The tests that only the Windows build has, run under Wine (see CMakeLists.txt).
+# The tests that only the Windows build has, run under Wine (see runners/Windows.cmake).
 
 # A program that holds a file the way another Windows program would, for the sharing tests.
 add_executable(hold_file support/Windows/HoldFile.cpp)
@@ -27,14 +27,8 @@ add_test(NAME windows_power_cut
 set_tests_properties(windows_power_cut PROPERTIES TIMEOUT 900 LABELS windows FIXTURES_REQUIRED wine
   SKIP_RETURN_CODE 77 RUN_SERIAL TRUE ENVIRONMENT "WINEPREFIX=${wine_prefix}")
 
-# The class library's rules, the same on every system, built for Windows and read from the
-# program's own resources (the window definition and the icons), with the Win32 back end's own
-# rules for the Open dialog, whose run meets stand-ins for the system's dialog. No display needed.
-quillmark_test(widget_rules_test
-  SOURCES platform/widgets/WidgetRulesTest.cpp platform/widgets/FormDefinitionTest.cpp
-          platform/widgets/DialogRulesWindowsTest.cpp platform/widgets/OpenDialogWindowsTest.cpp
-          platform/widgets/WindowDensityWindowsTest.cpp platform/widgets/HandoverWindowsTest.cpp
-  LIBRARIES platform_widgets_windows quillmark_windows_resources GTest::gmock TIMEOUT 60)
+# The window definitions in widget_rules_test are read from the program's own resources.
+target_link_libraries(widget_rules_test PRIVATE quillmark_windows_resources)
 
 # The window program under Wine on a private X server, driven with xdotool; leaves a screenshot of
 # the window in artefacts/. Its prefix is its own (see the script); start_shown starts it with the
@@ -48,7 +42,7 @@ target_link_libraries(designed_client_size PRIVATE gdi32 quillmark_warnings)
 # handover_probe is another program at the pipe by which one start hands its documents to the
 # window of another: one that takes its name first, one that sends a list, one that holds a name.
 add_executable(handover_probe e2e/HandoverProbe.cpp)
-target_link_libraries(handover_probe PRIVATE platform_widgets_windows quillmark_warnings)
+target_link_libraries(handover_probe PRIVATE platform_widgets_backend quillmark_warnings)
 target_link_options(handover_probe PRIVATE -municode)
 add_test(NAME windows_window
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/windows_window_e2e.sh $<TARGET_FILE:quillmark>

@@ -45,8 +45,6 @@ start_window_manager() {
 
 # The windows on the X server, as the window tests look at them.
 size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
-# The window manager's frame around a window: what a screenshot with its caption takes.
-frame_of() { xwininfo -id "$1" -children | awk '/Parent window id/ {print $4}'; }
 focused() { [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]; }
 # other_window PID MAIN: a managed window of process PID besides MAIN, if any: the dialog or box
 # it shows.

@@ -1,7 +1,8 @@
-// The Open dialog's filter list as the common dialog reads it, and where the dialog is placed.
+// The Open dialog's filter list as the common dialog reads it. (Where the dialog is placed is the
+// portable rule PlaceInArea, tested in WidgetRulesTest.cpp; PlaceDialog only reads the monitor's
+// area and moves the dialog there.)
 
 #include "DialogFilter.h"
-#include "DialogPlacement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-# The tests that only the Linux build has: the window on Qt, the layering probes, the program
-# on real displays, power cuts and the installed files.
+# The tests that only the Linux build (and the other POSIX systems') has: the window on Qt, the
+# program on real displays, power cuts and the installed files.
 
 # Gives the converter's file system chosen quirks: calls it lacks, errors it reports late.
 add_library(file_system_quirks MODULE tools/quillmark-convert/FileSystemQuirks.cpp)
@@ -8,18 +8,13 @@ target_compile_definitions(convert_cli_test PRIVATE
   FILE_SYSTEM_QUIRKS_LIBRARY="$<TARGET_FILE:file_system_quirks>" ${QUILLMARK_LINUX_FILE_CALLS})
 add_dependencies(convert_cli_test file_system_quirks)
 
-quillmark_test(widget_rules_test
-  SOURCES platform/widgets/WidgetRulesTest.cpp platform/widgets/DisplayChoiceTest.cpp
-          platform/widgets/QtNameMasksTest.cpp
-  LIBRARIES platform_widgets_qt GTest::gmock TIMEOUT 30 LABELS unit)
-
 # The window tests run on Qt's offscreen platform; each test is its own process with its own
 # application object, and a timeout in case a dialog is never closed.
 find_package(Qt6 REQUIRED COMPONENTS Test)
 add_library(gui_test_support STATIC support/GuiTestSupport.cpp support/GuiTestMain.cpp)
 target_include_directories(gui_test_support PUBLIC support)
-target_link_libraries(gui_test_support PUBLIC GTest::gtest test_support platform_widgets_qt Qt6::Test
-  PRIVATE quillmark_warnings)
+target_link_libraries(gui_test_support PUBLIC GTest::gtest test_support platform_widgets_backend
+  Qt6::Test PRIVATE quillmark_warnings)
 function(quillmark_gui_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
