@@ -1,8 +1,8 @@
 #include "platform/widgets/OpenDialog.h"
 
+#include "BackEnd.h"
 #include "Controls.h"
 #include "DialogFilter.h"
-#include "DialogPlacement.h"
 #include "OpenDialogRun.h"
 #include "platform/text/WideText.h"
 
@@ -20,8 +20,7 @@ UINT_PTR CALLBACK placementHook(HWND child, UINT message, WPARAM, LPARAM lParam)
     if (message == WM_NOTIFY) {
         const auto* notice = reinterpret_cast<const OFNOTIFYW*>(lParam);
         if (notice->hdr.code == CDN_INITDONE)
-            windows::PlaceDialog(::GetParent(child),
-                                 reinterpret_cast<HWND>(notice->lpOFN->lCustData));
+            PlaceOnScreen(::GetParent(child), reinterpret_cast<HWND>(notice->lpOFN->lCustData), 3);
     }
     return 0; // the dialog's own handling goes on
 }

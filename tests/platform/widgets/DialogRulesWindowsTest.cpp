@@ -1,7 +1,6 @@
-// The Open dialog's filter list as the common dialog reads it, and where the dialog is placed.
+// The Open dialog's filter list as the common dialog reads it.
 
 #include "DialogFilter.h"
-#include "DialogPlacement.h"
 
 #include <gtest/gtest.h>
 
