@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
     }
     platform::TApplication application(argc, argv);
     try {
-        platform::Application->SetDesktopEntry(QUILLMARK_APP_ID);
+        platform::Application->SetApplicationId(QUILLMARK_APP_ID);
         platform::Application->Initialize();
         platform::Application->CreateForm(Unit1::Form1);
     } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 #include "ApplicationTexts.h"
 #include "BackEnd.h"
 #include "Controls.h"
+#include "platform/process/Console.h"
 #include "platform/process/LibrarySearch.h"
 #include "platform/process/Limits.h"
 #include "platform/widgets/MessageBox.h"
@@ -24,6 +25,16 @@ TApplication::~TApplication() {
 void PrepareProcess() {
     process::restrictLibrarySearch();
     process::ignoreFileSizeLimitSignal();
+}
+
+int WriteAnswer(const std::string& text) {
+    console::write(console::Channel::Output, text);
+    if (const std::error_code error = console::closeOutput()) {
+        console::write(console::Channel::Error,
+                       CommandName() + ": write error: " + error.message() + "\n");
+        return 1;
+    }
+    return 0;
 }
 
 TCommandRequest CommandRequest(int argc, char** argv) {

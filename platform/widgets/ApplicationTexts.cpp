@@ -1,5 +1,7 @@
 #include "ApplicationTexts.h"
 
+#include "BackEnd.h"
+
 namespace platform {
 
 std::string ErrorBoxText(const std::string& message) {
@@ -22,6 +24,14 @@ std::string ApplicationTitleFromPath(std::string_view path, std::string_view sep
     while (firstLength < name.size() && (name[firstLength] & 0xC0) == 0x80)
         ++firstLength;
     return std::string(name.substr(0, firstLength)) + LowerCaseText(name.substr(firstLength));
+}
+
+std::string ApplicationTitle() {
+    return ApplicationTitleFromPath(ProgramPath(), ProgramPathSeparators);
+}
+
+std::string CommandName() {
+    return LowerCaseText(ApplicationTitle());
 }
 
 std::vector<std::string> FilesFromArguments(const std::vector<std::string>& arguments) {

@@ -16,6 +16,11 @@ namespace platform {
 // "Abc"). UTF-8 in and out.
 std::string ApplicationTitleFromPath(std::string_view path, std::string_view separators);
 
+// This program's title, from its file (ProgramPath): "Quillmark" from Quillmark.exe or quillmark.
+std::string ApplicationTitle();
+// The name the program's lines on a terminal begin with: its title in lower case ("quillmark").
+std::string CommandName();
+
 // Text in lower case by the system's rules. UTF-8 in and out.
 std::string LowerCaseText(std::string_view text);
 

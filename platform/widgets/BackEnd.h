@@ -11,8 +11,9 @@
 //                        TApplication::Toolkit, complete for the shared code that owns them
 //   NativeWindow.h       what a window is to the toolkit, for PlaceOnScreen
 //   Application.cpp      TApplication's constructor, Initialize, Run, Terminate, Terminated,
-//                        SetDesktopEntry and Answer (Application.h); GiveApplicationIcon;
-//                        LowerCaseText (ApplicationTexts.h)
+//                        SetApplicationId and Answer (Application.h); ProgramPath,
+//                        ProgramPathSeparators, GiveApplicationIcon; LowerCaseText
+//                        (ApplicationTexts.h)
 //   Form.cpp             FormMetrics::OfScreen, TForm::BuildWindow and TForm::Show (Form.h)
 //   Button.cpp           the button's control, which runs TButton::Click when it is pressed
 //   MessageBox.cpp       ShowMessageBox (MessageBox.h)
@@ -26,6 +27,8 @@
 #include "NativeWindow.h"
 #include "platform/widgets/Application.h"
 
+#include <string>
+
 namespace platform {
 
 // What every back end's TApplication constructor does first, before the toolkit loads anything:
@@ -36,6 +39,16 @@ void PrepareProcess();
 // The main form's window shows the application's icon where a desktop shows a program (taskbar,
 // task switcher) and keeps its own in its caption.
 void GiveApplicationIcon(TApplication::Toolkit& toolkit, TForm& mainForm);
+
+// The full path of the running program's file, UTF-8; empty where the system cannot tell. The
+// program's title and the name its messages begin with come from it (ApplicationTexts.h).
+std::string ProgramPath();
+// What separates the folders in that path.
+extern const char* const ProgramPathSeparators;
+
+// Writes text on standard output and closes it, checked as the converter checks it: text that
+// never arrived is a failure, said on standard error. Returns the exit code, 0 or 1.
+int WriteAnswer(const std::string& text);
 
 // Moves a window that is being shown so that it is centred across the full area of the monitor
 // of the reference window (without one, the window's own or the primary one), with 1/divisor of

@@ -349,11 +349,7 @@ void TForm::Show() {
 // had when the user signed in. The form's window, once made, is laid out again for the monitor
 // it is on when that differs.
 FormMetrics FormMetrics::OfScreen() {
-    HDC screen = ::GetDC(nullptr);
-    const int pixelsPerInch = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen)
-        ::ReleaseDC(nullptr, screen);
-    return {pixelsPerInch > 0 ? pixelsPerInch : 96, windows::TextHeightOf};
+    return {static_cast<int>(windows::SystemDensity()), windows::TextHeightOf};
 }
 
 } // namespace platform

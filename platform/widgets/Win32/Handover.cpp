@@ -118,8 +118,8 @@ std::vector<std::string> DecodeFileList(const void* data, std::size_t bytes) {
 
 // The pipe's one instance is this start's when no other start of the same program, user and
 // session holds it: this start is then the one that takes the files of the next.
-DocumentHandover::DocumentHandover(const std::string& programName)
-    : pipeName_(DocumentPipeName(programName)), pipe_(CreateDocumentPipe(pipeName_)) {}
+DocumentHandover::DocumentHandover(const std::string& applicationId)
+    : pipeName_(DocumentPipeName(applicationId)), pipe_(CreateDocumentPipe(pipeName_)) {}
 
 DocumentHandover::~DocumentHandover() {
     if (thread_) {

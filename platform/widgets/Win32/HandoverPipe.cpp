@@ -96,10 +96,10 @@ bool transferAll(HANDLE pipe, bool write, char* data, DWORD bytes, DWORD timeout
 
 } // namespace
 
-std::wstring DocumentPipeName(const std::string& programName) {
+std::wstring DocumentPipeName(const std::string& applicationId) {
     DWORD session = 0;
     ::ProcessIdToSessionId(::GetCurrentProcessId(), &session);
-    return L"\\\\.\\pipe\\" + toWide(programName) + L".Documents." + currentUserSid() + L"." +
+    return L"\\\\.\\pipe\\" + toWide(applicationId) + L".Documents." + currentUserSid() + L"." +
            std::to_wstring(session);
 }
 

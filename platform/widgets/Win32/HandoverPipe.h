@@ -12,7 +12,7 @@ namespace platform::windows {
 
 // The pipe of the program's window that takes documents: one for each user (by SID) and each
 // session, so that another user's copy or another session's is never the one found.
-std::wstring DocumentPipeName(const std::string& programName);
+std::wstring DocumentPipeName(const std::string& applicationId);
 
 // A pipe that only the user running this process may open, and never from another computer,
 // of which this process holds the one instance; nullptr when the name is taken.

@@ -18,6 +18,10 @@ using FrameAround = std::function<RECT(const RECT& client, DWORD style, UINT pix
 // which knows the system's density only.
 FrameAround SystemFrame();
 
+// The density the system had when the user signed in: the screen's, for a process aware of each
+// monitor's density (the program's manifest says it is); 96 where the screen cannot tell.
+UINT SystemDensity();
+
 // The density of the monitor the window is on, as Windows tells a program aware of each monitor's
 // density; the system's where Windows cannot tell (before 10, 1607).
 UINT DensityOfWindow(HWND window);

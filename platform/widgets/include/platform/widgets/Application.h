@@ -31,10 +31,11 @@ public:
     // session) end the loop like closing the main window.
     void Initialize();
 
-    // Names the installed desktop entry (without ".desktop"), by which a Wayland desktop finds
-    // the program's name and icon for its windows. Windows reads them from the program file; there
-    // the name names the hand-over of documents between the program's starts instead.
-    void SetDesktopEntry(const std::string& desktopFileId);
+    // Tells the program's id ("org.example.Program"), by which the system knows this program's
+    // windows and starts: on Linux it names the installed desktop entry (without ".desktop"), where
+    // a Wayland desktop finds the program's name and icon; Windows reads those from the program
+    // file, and the id names the hand-over of documents between the program's starts instead.
+    void SetApplicationId(const std::string& applicationId);
 
     // Creates a form owned by the application; the first one created is the main form.
     template <class TFormClass>
