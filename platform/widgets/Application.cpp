@@ -10,8 +10,6 @@
 #include "platform/process/Limits.h"
 #include "platform/widgets/MessageBox.h"
 
-#include <algorithm>
-
 namespace platform {
 
 TApplication* Application = nullptr;
@@ -35,10 +33,6 @@ int WriteAnswer(const std::string& text) {
         return 1;
     }
     return 0;
-}
-
-TCommandRequest CommandRequest(int argc, char** argv) {
-    return CommandRequestOf({argv + std::min(argc, 1), argv + argc});
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {

@@ -48,16 +48,4 @@ std::vector<std::string> FilesFromArguments(const std::vector<std::string>& argu
     return files;
 }
 
-TCommandRequest CommandRequestOf(const std::vector<std::string>& arguments) {
-    for (const std::string& argument : arguments) {
-        if (argument == "--")
-            break;
-        if (argument == "--help")
-            return TCommandRequest::ShowHelp;
-        if (argument == "--version")
-            return TCommandRequest::ShowVersion;
-    }
-    return TCommandRequest::ShowWindow;
-}
-
 } // namespace platform

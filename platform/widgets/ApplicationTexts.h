@@ -33,8 +33,4 @@ std::string ErrorBoxText(const std::string& message);
 // every word was before files were taken, unless they follow "--". Empty words name no file.
 std::vector<std::string> FilesFromArguments(const std::vector<std::string>& arguments);
 
-// What the words after the program's name ask for before any window: the first "--help" or
-// "--version" among the options, which end at "--".
-TCommandRequest CommandRequestOf(const std::vector<std::string>& arguments);
-
 } // namespace platform

@@ -11,8 +11,8 @@
 //                        TApplication::Toolkit, complete for the shared code that owns them
 //   NativeWindow.h       what a window is to the toolkit, for PlaceOnScreen
 //   Application.cpp      TApplication's constructor, Initialize, Run, Terminate, Terminated,
-//                        SetApplicationId and Answer (Application.h); ProgramPath,
-//                        ProgramPathSeparators, GiveApplicationIcon; LowerCaseText
+//                        SetApplicationId, Answer and ToolkitOptionsHelp (Application.h);
+//                        ProgramPath, ProgramPathSeparators, GiveApplicationIcon; LowerCaseText
 //                        (ApplicationTexts.h)
 //   Form.cpp             FormMetrics::OfScreen, TForm::BuildWindow and TForm::Show (Form.h)
 //   Button.cpp           the button's control, which runs TButton::Click when it is pressed

@@ -111,6 +111,11 @@ int TApplication::Answer(const std::string& text) {
     return WriteAnswer(text);
 }
 
+std::string TApplication::ToolkitOptionsHelp() {
+    return "Before it, Qt takes its own options, such as -platform NAME, -display NAME and\n"
+           "-style NAME, and any other word that begins with \"-\" is ignored.\n";
+}
+
 void TApplication::Initialize() {
     if (QFile::exists(applicationIconResource))
         QApplication::setWindowIcon(loadIcon(applicationIconResource));

@@ -110,6 +110,10 @@ int TApplication::Answer(const std::string& text) {
     return 0;
 }
 
+std::string TApplication::ToolkitOptionsHelp() {
+    return "Before it, any other word that begins with \"-\" is ignored.\n";
+}
+
 void TApplication::Initialize() {
     toolkit_->applicationIcon = windows::LoadIconResource("MAINICON");
 }

@@ -13,11 +13,6 @@
 
 namespace platform {
 
-// What the command line asks of the program before any window: the first "--help" or
-// "--version" among its options (which end at "--"), or the window.
-enum class TCommandRequest { ShowWindow, ShowHelp, ShowVersion };
-TCommandRequest CommandRequest(int argc, char** argv);
-
 class TApplication {
 public:
     // Starts the toolkit. Where no window can be shown (no display), says why on stderr and ends
@@ -55,6 +50,10 @@ public:
     // program was started with nowhere to write, on the console it was started from, or else in
     // a message box. Returns the exit code: 1 when the text could not be written.
     static int Answer(const std::string& text);
+
+    // What the toolkit makes of the words before "--" on the command line, as the program's help
+    // says it: one or more lines, each ending in a newline.
+    static std::string ToolkitOptionsHelp();
 
     // Leaves the event loop, also from inside a modal dialog.
     void Terminate();
