@@ -38,7 +38,7 @@ int WriteAnswer(const std::string& text) {
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
     const bool isMainForm = forms_.empty();
     form->SetMainForm(isMainForm);
-    if (isMainForm && form->Handle())
+    if (isMainForm && WindowOf(*form))
         GiveApplicationIcon(*toolkit_, *form);
     forms_.push_back(std::move(form));
 }

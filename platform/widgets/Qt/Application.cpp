@@ -123,7 +123,7 @@ void TApplication::Initialize() {
     toolkit_->blockedClose = std::make_unique<BlockedClose>(
         [this]() -> std::uintptr_t {
             const TForm* mainForm = MainForm();
-            return mainForm && mainForm->Handle() ? WidgetOf(*mainForm)->winId() : 0;
+            return mainForm && WindowOf(*mainForm) ? WidgetOf(*mainForm)->winId() : 0;
         },
         [this] { Terminate(); });
     toolkit_->installNativeEventFilter(toolkit_->blockedClose.get());

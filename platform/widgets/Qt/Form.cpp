@@ -151,7 +151,7 @@ void TForm::BuildWindow() {
         control->setText(QString::fromStdString(button->Caption));
         const TRect& r = button->BoundsRect;
         control->setGeometry(r.Left, r.Top, r.Width(), r.Height());
-        button->AttachHandle(control);
+        AttachControl(*button, control);
     }
     for (std::size_t i = 1; i < d.Buttons.size(); ++i)
         QWidget::setTabOrder(WidgetOf(*d.Buttons[i - 1]), WidgetOf(*d.Buttons[i]));

@@ -131,23 +131,23 @@ void GiveApplicationIcon(TApplication::Toolkit& toolkit, TForm& mainForm) {
         return;
     HICON big = ::CopyIcon(toolkit.applicationIcon);
     HICON small = mainForm.Description().Icon.empty() ? ::CopyIcon(big) : nullptr;
-    mainForm.Handle()->takeIcons(small, big);
+    WindowOf(mainForm)->takeIcons(small, big);
 }
 
 int TApplication::Run() {
     TForm* mainForm = MainForm();
     if (!mainForm)
         return 0;
-    if (!toolkit_->applicationId.empty() && mainForm->Handle()) {
+    if (!toolkit_->applicationId.empty() && WindowOf(*mainForm)) {
         auto& handover = toolkit_->documentHandover;
         handover = std::make_unique<windows::DocumentHandover>(toolkit_->applicationId);
         if (!startupFiles_.empty() && handover->handOver(startupFiles_))
             return 0;
-        handover->receiveFor(*mainForm->Handle());
+        handover->receiveFor(*WindowOf(*mainForm));
     }
     windows::ShowForm(*mainForm, startupShowCommand());
-    if (!startupFiles_.empty() && mainForm->Handle())
-        mainForm->Handle()->dropLater(startupFiles_);
+    if (!startupFiles_.empty() && WindowOf(*mainForm))
+        WindowOf(*mainForm)->dropLater(startupFiles_);
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (windows::HandleFormKeys(message))

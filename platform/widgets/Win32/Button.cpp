@@ -12,7 +12,7 @@ void CreateButtonControl(TButton& button, HWND form, int id, HFONT font) {
                                      ::GetModuleHandleW(nullptr), nullptr);
     ::SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&button));
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    button.AttachHandle(new TButton::Control(control));
+    AttachControl(button, new TButton::Control(control));
 }
 
 // A click reaches the form's window as BN_CLICKED, which finds the button here; Enter is

@@ -2,6 +2,7 @@
 
 // The Win32 back end's windows behind the class library's types, for the back end itself.
 
+#include "ToolkitParts.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Form.h"
 

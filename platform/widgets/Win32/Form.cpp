@@ -52,12 +52,13 @@ void layOutAgain(TForm::Window& window, UINT pixelsPerInch, POINT corner) {
     const TFormDescription& d = form.Description();
     HFONT font = windows::CreateFontOf(d.Font);
     for (TButton* button : d.Buttons) {
-        if (!button->Handle())
+        if (!ControlOf(*button))
             continue;
         const TRect& r = button->BoundsRect;
-        ::SetWindowPos(button->Handle()->handle, nullptr, r.Left, r.Top, r.Width(), r.Height(),
+        ::SetWindowPos(ControlOf(*button)->handle, nullptr, r.Left, r.Top, r.Width(), r.Height(),
                        SWP_NOZORDER | SWP_NOACTIVATE);
-        ::SendMessageW(button->Handle()->handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        ::SendMessageW(ControlOf(*button)->handle, WM_SETFONT, reinterpret_cast<WPARAM>(font),
+                       TRUE);
     }
     window.replaceFont(font);
     const RECT bounds =
@@ -221,7 +222,7 @@ TForm::Window* FormWindowOf(HWND window) {
 HWND OwnerWindow(const TForm* form) {
     if (HWND active = ::GetActiveWindow())
         return active;
-    return form && form->Handle() ? form->Handle()->handle() : nullptr;
+    return form && WindowOf(*form) ? WindowOf(*form)->handle() : nullptr;
 }
 
 } // namespace windows
@@ -232,8 +233,8 @@ TForm::Window::~Window() {
     if (handle_)
         ::DestroyWindow(handle_); // its controls with it
     for (TButton* button : form_.Description().Buttons) {
-        delete button->Handle();
-        button->AttachHandle(nullptr);
+        delete ControlOf(*button);
+        AttachControl(*button, nullptr);
     }
     // Only now: the controls drew with the font until they were destroyed.
     if (font_)
@@ -324,12 +325,13 @@ void TForm::BuildWindow() {
 namespace windows {
 
 void ShowForm(TForm& form, int showCommand) {
-    TForm::Window* window = form.Handle();
+    TForm::Window* window = WindowOf(form);
     if (!window || !window->handle())
         return;
     const auto& buttons = form.Description().Buttons;
-    HWND first =
-        buttons.empty() || !buttons.front()->Handle() ? nullptr : buttons.front()->Handle()->handle;
+    HWND first = buttons.empty() || !ControlOf(*buttons.front())
+                     ? nullptr
+                     : ControlOf(*buttons.front())->handle;
     // Remembered before it is shown: activation, now or when a minimised window is restored,
     // gives the focus to the first control.
     window->rememberFocus(first);
