@@ -14,10 +14,12 @@ int main(int argc, char* argv[]) {
         break;
     }
     platform::TApplication application(argc, argv);
+    // The main window, the first form created; the application owns it.
+    Unit1::TForm1* Form1 = nullptr;
     try {
         platform::Application->SetApplicationId(QUILLMARK_APP_ID);
         platform::Application->Initialize();
-        platform::Application->CreateForm(Unit1::Form1);
+        platform::Application->CreateForm(Form1);
     } catch (const std::exception& error) {
         platform::Application->ShowException(error.what());
         return 1;
