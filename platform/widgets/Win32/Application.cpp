@@ -115,7 +115,7 @@ std::string TApplication::ToolkitOptionsHelp() {
 }
 
 void TApplication::Initialize() {
-    toolkit_->applicationIcon = windows::LoadIconResource("MAINICON");
+    toolkit_->applicationIcon = widgets::LoadIconResource("MAINICON");
 }
 
 // Windows finds a program's name and icon in the program file itself; there is no desktop entry.
@@ -140,17 +140,17 @@ int TApplication::Run() {
         return 0;
     if (!toolkit_->applicationId.empty() && WindowOf(*mainForm)) {
         auto& handover = toolkit_->documentHandover;
-        handover = std::make_unique<windows::DocumentHandover>(toolkit_->applicationId);
+        handover = std::make_unique<widgets::DocumentHandover>(toolkit_->applicationId);
         if (!startupFiles_.empty() && handover->handOver(startupFiles_))
             return 0;
         handover->receiveFor(*WindowOf(*mainForm));
     }
-    windows::ShowForm(*mainForm, startupShowCommand());
+    widgets::ShowForm(*mainForm, startupShowCommand());
     if (!startupFiles_.empty() && WindowOf(*mainForm))
         WindowOf(*mainForm)->dropLater(startupFiles_);
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (windows::HandleFormKeys(message))
+        if (widgets::HandleFormKeys(message))
             continue;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);

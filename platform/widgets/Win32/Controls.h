@@ -68,7 +68,7 @@ public:
     HWND handle;
 };
 
-namespace windows {
+namespace widgets {
 class DocumentHandover;
 }
 
@@ -78,10 +78,10 @@ public:
     HICON applicationIcon = nullptr; // MAINICON, for the taskbar and the task switcher
     std::string applicationId;       // as SetApplicationId gives it
     // Takes the files of the program's next starts, or hands this start's over.
-    std::unique_ptr<windows::DocumentHandover> documentHandover;
+    std::unique_ptr<widgets::DocumentHandover> documentHandover;
 };
 
-namespace windows {
+namespace widgets {
 
 // Shows the form by a ShowWindow command, the focus on its first control when it is active.
 void ShowForm(TForm& form, int showCommand);
@@ -168,6 +168,6 @@ HICON LoadIconResource(const std::string& name);
 // The window that owns what the application shows next: the active one, else the form's.
 HWND OwnerWindow(const TForm* form);
 
-} // namespace windows
+} // namespace widgets
 
 } // namespace platform

@@ -8,7 +8,7 @@
 #include <vector>
 #include <windows.h>
 
-namespace platform::windows {
+namespace platform::widgets {
 
 // The pipe of the program's window that takes documents: one for each user (by SID) and each
 // session, so that another user's copy or another session's is never the one found.
@@ -35,4 +35,4 @@ bool SameProgramAndUser(const ProcessIdentity& a, const ProcessIdentity& b);
 bool ReadAll(HANDLE pipe, void* data, DWORD bytes, DWORD timeout);
 bool WriteAll(HANDLE pipe, const void* data, DWORD bytes, DWORD timeout);
 
-} // namespace platform::windows
+} // namespace platform::widgets

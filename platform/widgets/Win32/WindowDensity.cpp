@@ -1,6 +1,6 @@
 #include "WindowDensity.h"
 
-namespace platform::windows {
+namespace platform::widgets {
 
 namespace {
 
@@ -58,4 +58,4 @@ RECT PlaceAfterDensityChange(const RECT& suggested, SIZE window) {
     return {suggested.left, suggested.top, suggested.left + window.cx, suggested.top + window.cy};
 }
 
-} // namespace platform::windows
+} // namespace platform::widgets

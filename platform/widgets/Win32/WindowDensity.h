@@ -8,7 +8,7 @@
 #include <functional>
 #include <windows.h>
 
-namespace platform::windows {
+namespace platform::widgets {
 
 // The window rectangle around a client rectangle, for a window of this style at this density:
 // AdjustWindowRectExForDpi, or a stand-in.
@@ -43,4 +43,4 @@ WindowLayout LayOutWindow(const FormDesign& design, UINT pixelsPerInch,
 // height, does not), so that nothing in the window is cut off.
 RECT PlaceAfterDensityChange(const RECT& suggested, SIZE window);
 
-} // namespace platform::windows
+} // namespace platform::widgets

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform::windows;
+using namespace platform::widgets;
 using namespace std::string_literals;
 
 TEST(DialogFilterList, SeparatesEntriesByNulAndEndsWithAnEmptyOne) {
