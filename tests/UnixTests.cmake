@@ -11,7 +11,8 @@ add_dependencies(convert_cli_test file_system_quirks)
 # The window tests run on Qt's offscreen platform; each test is its own process with its own
 # application object, and a timeout in case a dialog is never closed.
 find_package(Qt6 REQUIRED COMPONENTS Test)
-add_library(gui_test_support STATIC support/GuiTestSupport.cpp support/GuiTestMain.cpp)
+add_library(gui_test_support STATIC support/GuiTestSupport.cpp support/GuiTestMain.cpp
+  support/FileDialogTestParts.cpp)
 target_include_directories(gui_test_support PUBLIC support)
 target_link_libraries(gui_test_support PUBLIC GTest::gtest test_support platform_widgets_backend
   Qt6::Test PRIVATE quillmark_warnings)

@@ -5,8 +5,6 @@
 
 namespace Unit1 {
 
-TForm1* Form1 = nullptr;
-
 TForm1::TForm1(platform::TComponent* Owner, const platform::FormMetrics& metrics)
     : TForm("TForm1", Owner) {
     Publish("Button1", Button1);

@@ -5,11 +5,10 @@
 #include "ApplicationTexts.h"
 #include "BackEnd.h"
 #include "Controls.h"
+#include "platform/process/Console.h"
 #include "platform/process/LibrarySearch.h"
 #include "platform/process/Limits.h"
 #include "platform/widgets/MessageBox.h"
-
-#include <algorithm>
 
 namespace platform {
 
@@ -26,14 +25,20 @@ void PrepareProcess() {
     process::ignoreFileSizeLimitSignal();
 }
 
-TCommandRequest CommandRequest(int argc, char** argv) {
-    return CommandRequestOf({argv + std::min(argc, 1), argv + argc});
+int WriteAnswer(const std::string& text) {
+    console::write(console::Channel::Output, text);
+    if (const std::error_code error = console::closeOutput()) {
+        console::write(console::Channel::Error,
+                       CommandName() + ": write error: " + error.message() + "\n");
+        return 1;
+    }
+    return 0;
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
     const bool isMainForm = forms_.empty();
     form->SetMainForm(isMainForm);
-    if (isMainForm && form->Handle())
+    if (isMainForm && WindowOf(*form))
         GiveApplicationIcon(*toolkit_, *form);
     forms_.push_back(std::move(form));
 }

@@ -1,5 +1,7 @@
 #include "ApplicationTexts.h"
 
+#include "BackEnd.h"
+
 namespace platform {
 
 std::string ErrorBoxText(const std::string& message) {
@@ -24,6 +26,14 @@ std::string ApplicationTitleFromPath(std::string_view path, std::string_view sep
     return std::string(name.substr(0, firstLength)) + LowerCaseText(name.substr(firstLength));
 }
 
+std::string ApplicationTitle() {
+    return ApplicationTitleFromPath(ProgramPath(), ProgramPathSeparators);
+}
+
+std::string CommandName() {
+    return LowerCaseText(ApplicationTitle());
+}
+
 std::vector<std::string> FilesFromArguments(const std::vector<std::string>& arguments) {
     std::vector<std::string> files;
     bool optionsEnded = false;
@@ -36,18 +46,6 @@ std::vector<std::string> FilesFromArguments(const std::vector<std::string>& argu
             optionsEnded = true;
     }
     return files;
-}
-
-TCommandRequest CommandRequestOf(const std::vector<std::string>& arguments) {
-    for (const std::string& argument : arguments) {
-        if (argument == "--")
-            break;
-        if (argument == "--help")
-            return TCommandRequest::ShowHelp;
-        if (argument == "--version")
-            return TCommandRequest::ShowVersion;
-    }
-    return TCommandRequest::ShowWindow;
 }
 
 } // namespace platform

@@ -16,6 +16,11 @@ namespace platform {
 // "Abc"). UTF-8 in and out.
 std::string ApplicationTitleFromPath(std::string_view path, std::string_view separators);
 
+// This program's title, from its file (ProgramPath): "Quillmark" from Quillmark.exe or quillmark.
+std::string ApplicationTitle();
+// The name the program's lines on a terminal begin with: its title in lower case ("quillmark").
+std::string CommandName();
+
 // Text in lower case by the system's rules. UTF-8 in and out.
 std::string LowerCaseText(std::string_view text);
 
@@ -27,9 +32,5 @@ std::string ErrorBoxText(const std::string& message);
 // has taken its own options): every word but those that start with '-', which are ignored, as
 // every word was before files were taken, unless they follow "--". Empty words name no file.
 std::vector<std::string> FilesFromArguments(const std::vector<std::string>& arguments);
-
-// What the words after the program's name ask for before any window: the first "--help" or
-// "--version" among the options, which end at "--".
-TCommandRequest CommandRequestOf(const std::vector<std::string>& arguments);
 
 } // namespace platform

@@ -13,7 +13,7 @@
 #include <string>
 #include <windows.h>
 
-using namespace platform::windows;
+using namespace platform::widgets;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // real dialogs.
 
 #include "Controls.h"
-#include "FileDialogParts.h"
+#include "FileDialogTestParts.h"
 #include "GuiTestSupport.h"
 #include "SystemTestFiles.h"
 #include "window/Unit1.h"

@@ -4,7 +4,6 @@
 #include "Controls.h"
 #include "DisplayChoice.h"
 #include "TerminationSignals.h"
-#include "platform/process/Console.h"
 #include "platform/process/Limits.h"
 
 #include <QFile>
@@ -24,16 +23,11 @@ namespace {
 
 constexpr char applicationIconResource[] = ":/MAINICON";
 
-std::string programPath() {
-    std::error_code error;
-    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : QFile::decodeName(path.c_str()).toStdString();
-}
-
-std::string programName;
+// Kept from the start, for the lines written when Qt cannot start.
+std::string commandName;
 
 [[noreturn]] void cannotShowWindow(const std::string& why) {
-    std::fprintf(stderr, "%s: cannot show the window: %s.\n", programName.c_str(), why.c_str());
+    std::fprintf(stderr, "%s: cannot show the window: %s.\n", commandName.c_str(), why.c_str());
     std::exit(1);
 }
 
@@ -62,7 +56,7 @@ void endOnFatalStartError(QtMsgType type, const QMessageLogContext& context,
         stderr,
         "%s: cannot show the window: Qt could not start its platform (see above): start it "
         "from a desktop session, or choose another platform (QT_QPA_PLATFORM).\n",
-        programName.c_str());
+        commandName.c_str());
     std::fflush(stderr);
     std::_Exit(1); // the half-built application object must not be destroyed
 }
@@ -82,15 +76,22 @@ std::vector<std::string> takeWordsAfterOptions(int& argc, char** argv) {
 
 TApplication::Toolkit::~Toolkit() = default;
 
+const char* const ProgramPathSeparators = "/";
+
+std::string ProgramPath() {
+    std::error_code error;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : QFile::decodeName(path.c_str()).toStdString();
+}
+
 std::string LowerCaseText(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
         .toLower()
         .toStdString();
 }
 
-TApplication::TApplication(int& argc, char** argv)
-    : title_(ApplicationTitleFromPath(programPath(), "/")) {
-    programName = LowerCaseText(title_);
+TApplication::TApplication(int& argc, char** argv) : title_(ApplicationTitle()) {
+    commandName = LowerCaseText(title_);
     PrepareProcess();
     const std::vector<std::string> afterOptions = takeWordsAfterOptions(argc, argv);
     chooseDisplay(argc, argv);
@@ -107,15 +108,12 @@ TApplication::TApplication(int& argc, char** argv)
 }
 
 int TApplication::Answer(const std::string& text) {
-    console::write(console::Channel::Output, text);
-    // Checked as the converter checks it: text that never arrived is a failure.
-    if (const std::error_code error = console::closeOutput()) {
-        console::write(console::Channel::Error,
-                       LowerCaseText(ApplicationTitleFromPath(programPath(), "/")) +
-                           ": write error: " + error.message() + "\n");
-        return 1;
-    }
-    return 0;
+    return WriteAnswer(text);
+}
+
+std::string TApplication::ToolkitOptionsHelp() {
+    return "Before it, Qt takes its own options, such as -platform NAME, -display NAME and\n"
+           "-style NAME, and any other word that begins with \"-\" is ignored.\n";
 }
 
 void TApplication::Initialize() {
@@ -125,14 +123,14 @@ void TApplication::Initialize() {
     toolkit_->blockedClose = std::make_unique<BlockedClose>(
         [this]() -> std::uintptr_t {
             const TForm* mainForm = MainForm();
-            return mainForm && mainForm->Handle() ? WidgetOf(*mainForm)->winId() : 0;
+            return mainForm && WindowOf(*mainForm) ? WidgetOf(*mainForm)->winId() : 0;
         },
         [this] { Terminate(); });
     toolkit_->installNativeEventFilter(toolkit_->blockedClose.get());
 }
 
-void TApplication::SetDesktopEntry(const std::string& desktopFileId) {
-    QGuiApplication::setDesktopFileName(QString::fromStdString(desktopFileId));
+void TApplication::SetApplicationId(const std::string& applicationId) {
+    QGuiApplication::setDesktopFileName(QString::fromStdString(applicationId));
 }
 
 void GiveApplicationIcon(TApplication::Toolkit&, TForm& mainForm) {

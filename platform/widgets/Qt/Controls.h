@@ -3,6 +3,7 @@
 // The Qt back end's widgets behind the class library's types, for the back end itself and for
 // tests that look at what Qt shows.
 
+#include "ToolkitParts.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Form.h"
 
@@ -60,7 +61,7 @@ public:
 };
 
 inline QWidget* WidgetOf(const TForm& form) {
-    return form.Handle();
+    return WindowOf(form);
 }
 
 // The window a dialog or box belongs to: the active window, else the form's (which may be none).
@@ -70,7 +71,7 @@ inline QWidget* OwnerWindow(const TForm* form) {
     return form ? WidgetOf(*form) : nullptr;
 }
 inline QPushButton* WidgetOf(const TButton& button) {
-    return button.Handle();
+    return ControlOf(button);
 }
 
 // The font as Qt draws it: where the named family is missing, one of the same line height.

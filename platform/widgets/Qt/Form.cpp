@@ -58,6 +58,8 @@ void TForm::Window::closeEvent(QCloseEvent* event) {
         Application->Terminate();
 }
 
+namespace {
+
 // A file address names a file on this machine only with no host or "localhost". Its path is
 // taken as the bytes it encodes, not as text, so that a name that is not UTF-8 (as file
 // managers send one) reaches the same file as on the command line.
@@ -73,6 +75,8 @@ std::optional<std::string> localFileOf(const QUrl& url) {
         return std::nullopt;
     return path.toStdString();
 }
+
+} // namespace
 
 std::optional<std::vector<std::string>> DroppedFiles(const QMimeData& data) {
     std::vector<std::string> files;
@@ -147,7 +151,7 @@ void TForm::BuildWindow() {
         control->setText(QString::fromStdString(button->Caption));
         const TRect& r = button->BoundsRect;
         control->setGeometry(r.Left, r.Top, r.Width(), r.Height());
-        button->AttachHandle(control);
+        AttachControl(*button, control);
     }
     for (std::size_t i = 1; i < d.Buttons.size(); ++i)
         QWidget::setTabOrder(WidgetOf(*d.Buttons[i - 1]), WidgetOf(*d.Buttons[i]));

@@ -1,7 +1,7 @@
 #include "platform/widgets/MessageBox.h"
 
+#include "BackEnd.h"
 #include "Controls.h"
-#include "DialogPlacement.h"
 #include "TextBreaks.h"
 
 #include <QGuiApplication>
@@ -22,7 +22,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
-        PlaceOnScreen(*this, parentWidget(), 2);
+        PlaceOnScreen(this, parentWidget(), 2);
     }
 };
 

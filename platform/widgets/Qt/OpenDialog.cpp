@@ -1,10 +1,10 @@
 #include "platform/widgets/OpenDialog.h"
 
 #include "Controls.h"
-#include "DialogFilter.h"
-#include "DialogPlacement.h"
 #include "FileDialogParts.h"
+#include "NameMasks.h"
 #include "OpenDialogFilter.h"
+#include "PlacedOnShow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -52,7 +52,7 @@ bool TOpenDialog::Execute() {
     QFileDialog dialog(OwnerWindow(form));
     const std::vector<FilterEntry> entries = ParseFilter(Filter);
     prepare(*this, dialog, entries);
-    DialogPlacement placement(owner, !EnableSizing);
+    PlacedOnShow placement(owner, !EnableSizing);
     dialog.installEventFilter(&placement);
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -1,7 +1,6 @@
 #include "ApplicationTexts.h"
 #include "BackEnd.h"
 #include "Controls.h"
-#include "platform/process/Console.h"
 #include "platform/process/LibrarySearch.h"
 #include "platform/text/WideText.h"
 
@@ -15,19 +14,6 @@
 namespace platform {
 
 namespace {
-
-std::string programPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            return windows::toUtf8(path);
-        }
-        path.resize(path.size() * 2); // cut short: the whole path is needed for its last part
-    }
-}
 
 // How the program was asked to show its window (a shortcut's "Run: Maximized" or "Minimized").
 // Only these two requests are followed; every other shows the window normally.
@@ -60,6 +46,21 @@ std::vector<std::string> commandLineArguments() {
 
 } // namespace
 
+const char* const ProgramPathSeparators = "\\";
+
+std::string ProgramPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return windows::toUtf8(path);
+        }
+        path.resize(path.size() * 2); // cut short: the whole path is needed for its last part
+    }
+}
+
 TApplication::Toolkit::~Toolkit() {
     if (applicationIcon)
         ::DestroyIcon(applicationIcon);
@@ -73,7 +74,7 @@ std::string LowerCaseText(std::string_view text) {
 }
 
 TApplication::TApplication(int&, char**)
-    : toolkit_(std::make_unique<Toolkit>()), title_(ApplicationTitleFromPath(programPath(), "\\")) {
+    : toolkit_(std::make_unique<Toolkit>()), title_(ApplicationTitle()) {
     PrepareProcess(); // before the common controls and dialogs load anything
     startupFiles_ = FilesFromArguments(commandLineArguments());
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
@@ -88,15 +89,8 @@ TApplication::TApplication(int&, char**)
 int TApplication::Answer(const std::string& text) {
     PrepareProcess();
     const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    if (output && output != INVALID_HANDLE_VALUE && ::GetFileType(output) != FILE_TYPE_UNKNOWN) {
-        console::write(console::Channel::Output, text);
-        if (const std::error_code error = console::closeOutput()) {
-            console::write(console::Channel::Error,
-                           "quillmark: write error: " + error.message() + "\n");
-            return 1;
-        }
-        return 0;
-    }
+    if (output && output != INVALID_HANDLE_VALUE && ::GetFileType(output) != FILE_TYPE_UNKNOWN)
+        return WriteAnswer(text);
     const std::wstring wide = windows::toWide(text);
     if (::AttachConsole(ATTACH_PARENT_PROCESS)) {
         const HANDLE console =
@@ -111,20 +105,23 @@ int TApplication::Answer(const std::string& text) {
             ::CloseHandle(console);
         return shown ? 0 : 1;
     }
-    const std::wstring title = windows::toWide(ApplicationTitleFromPath(programPath(), "\\"));
+    const std::wstring title = windows::toWide(ApplicationTitle());
     ::MessageBoxW(nullptr, wide.c_str(), title.c_str(), MB_OK | MB_ICONINFORMATION);
     return 0;
 }
 
+std::string TApplication::ToolkitOptionsHelp() {
+    return "Before it, any other word that begins with \"-\" is ignored.\n";
+}
+
 void TApplication::Initialize() {
-    toolkit_->applicationIcon = windows::LoadIconResource("MAINICON");
+    toolkit_->applicationIcon = widgets::LoadIconResource("MAINICON");
 }
 
 // Windows finds a program's name and icon in the program file itself; there is no desktop entry.
-// The name names the hand-over of documents between the program's starts instead (Handover.cpp).
-// Installers tell that the program runs from its file, which Windows keeps from being replaced.
-void TApplication::SetDesktopEntry(const std::string& desktopFileId) {
-    toolkit_->programName = desktopFileId;
+// The id names the hand-over of documents between the program's starts instead (Handover.cpp).
+void TApplication::SetApplicationId(const std::string& applicationId) {
+    toolkit_->applicationId = applicationId;
 }
 
 // The main window carries the program's taskbar button: the taskbar and the task switcher show
@@ -134,26 +131,26 @@ void GiveApplicationIcon(TApplication::Toolkit& toolkit, TForm& mainForm) {
         return;
     HICON big = ::CopyIcon(toolkit.applicationIcon);
     HICON small = mainForm.Description().Icon.empty() ? ::CopyIcon(big) : nullptr;
-    mainForm.Handle()->takeIcons(small, big);
+    WindowOf(mainForm)->takeIcons(small, big);
 }
 
 int TApplication::Run() {
     TForm* mainForm = MainForm();
     if (!mainForm)
         return 0;
-    if (!toolkit_->programName.empty() && mainForm->Handle()) {
+    if (!toolkit_->applicationId.empty() && WindowOf(*mainForm)) {
         auto& handover = toolkit_->documentHandover;
-        handover = std::make_unique<windows::DocumentHandover>(toolkit_->programName);
+        handover = std::make_unique<widgets::DocumentHandover>(toolkit_->applicationId);
         if (!startupFiles_.empty() && handover->handOver(startupFiles_))
             return 0;
-        handover->receiveFor(*mainForm->Handle());
+        handover->receiveFor(*WindowOf(*mainForm));
     }
-    windows::ShowForm(*mainForm, startupShowCommand());
-    if (!startupFiles_.empty() && mainForm->Handle())
-        mainForm->Handle()->dropLater(startupFiles_);
+    widgets::ShowForm(*mainForm, startupShowCommand());
+    if (!startupFiles_.empty() && WindowOf(*mainForm))
+        WindowOf(*mainForm)->dropLater(startupFiles_);
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (windows::HandleFormKeys(message))
+        if (widgets::HandleFormKeys(message))
             continue;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);

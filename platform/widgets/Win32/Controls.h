@@ -2,6 +2,7 @@
 
 // The Win32 back end's windows behind the class library's types, for the back end itself.
 
+#include "ToolkitParts.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Form.h"
 
@@ -67,7 +68,7 @@ public:
     HWND handle;
 };
 
-namespace windows {
+namespace widgets {
 class DocumentHandover;
 }
 
@@ -75,12 +76,12 @@ class TApplication::Toolkit {
 public:
     ~Toolkit();
     HICON applicationIcon = nullptr; // MAINICON, for the taskbar and the task switcher
-    std::string programName;         // as SetDesktopEntry names it
+    std::string applicationId;       // as SetApplicationId gives it
     // Takes the files of the program's next starts, or hands this start's over.
-    std::unique_ptr<windows::DocumentHandover> documentHandover;
+    std::unique_ptr<widgets::DocumentHandover> documentHandover;
 };
 
-namespace windows {
+namespace widgets {
 
 // Shows the form by a ShowWindow command, the focus on its first control when it is active.
 void ShowForm(TForm& form, int showCommand);
@@ -106,15 +107,15 @@ int TextHeightOf(const TFont& font);
 struct ProcessIdentity;
 
 // Documents opened from Explorer, a selection of them starting the program once for each, go to
-// one window. The first start makes the pipe named after the program, its user and session, and
-// holds its one instance: it is the one that takes the files of the starts after it. A later
+// one window. The first start makes the pipe named after the program's id, its user and session,
+// and holds its one instance: it is the one that takes the files of the starts after it. A later
 // start finds the name taken and hands its files over, once the process at the other end is
 // shown to be this program run by this user in this session (Handover.cpp); whoever else holds
 // the name gets nothing, and the start opens its own window. No start waits for another more
 // than a moment.
 class DocumentHandover {
 public:
-    explicit DocumentHandover(const std::string& programName);
+    explicit DocumentHandover(const std::string& applicationId);
     // Stops taking files, before the form goes.
     ~DocumentHandover();
     DocumentHandover(const DocumentHandover&) = delete;
@@ -167,6 +168,6 @@ HICON LoadIconResource(const std::string& name);
 // The window that owns what the application shows next: the active one, else the form's.
 HWND OwnerWindow(const TForm* form);
 
-} // namespace windows
+} // namespace widgets
 
 } // namespace platform

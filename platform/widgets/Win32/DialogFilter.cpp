@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform::windows {
+namespace platform::widgets {
 
 std::wstring DialogFilterList(std::wstring_view filter) {
     std::wstring list(filter);
@@ -11,4 +11,4 @@ std::wstring DialogFilterList(std::wstring_view filter) {
     return list;
 }
 
-} // namespace platform::windows
+} // namespace platform::widgets

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-namespace windows {
+namespace widgets {
 
 HFONT CreateFontOf(const TFont& font) {
     LOGFONTW logFont{};
@@ -15,7 +15,7 @@ HFONT CreateFontOf(const TFont& font) {
     logFont.lfUnderline = font.Underline;
     logFont.lfStrikeOut = font.StrikeOut;
     logFont.lfCharSet = DEFAULT_CHARSET;
-    const std::wstring face = toWide(font.Name);
+    const std::wstring face = windows::toWide(font.Name);
     std::wcsncpy(logFont.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     return ::CreateFontIndirectW(&logFont);
 }
@@ -33,6 +33,6 @@ int TextHeightOf(const TFont& font) {
     return static_cast<int>(metrics.tmHeight);
 }
 
-} // namespace windows
+} // namespace widgets
 
 } // namespace platform

@@ -48,20 +48,21 @@ LRESULT handleActivation(TForm::Window& form, WPARAM wParam, LPARAM lParam) {
 // new layout, its top-left corner at `corner`.
 void layOutAgain(TForm::Window& window, UINT pixelsPerInch, POINT corner) {
     TForm& form = window.form();
-    form.ScaleTo({static_cast<int>(pixelsPerInch), windows::TextHeightOf});
+    form.ScaleTo({static_cast<int>(pixelsPerInch), widgets::TextHeightOf});
     const TFormDescription& d = form.Description();
-    HFONT font = windows::CreateFontOf(d.Font);
+    HFONT font = widgets::CreateFontOf(d.Font);
     for (TButton* button : d.Buttons) {
-        if (!button->Handle())
+        if (!ControlOf(*button))
             continue;
         const TRect& r = button->BoundsRect;
-        ::SetWindowPos(button->Handle()->handle, nullptr, r.Left, r.Top, r.Width(), r.Height(),
+        ::SetWindowPos(ControlOf(*button)->handle, nullptr, r.Left, r.Top, r.Width(), r.Height(),
                        SWP_NOZORDER | SWP_NOACTIVATE);
-        ::SendMessageW(button->Handle()->handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        ::SendMessageW(ControlOf(*button)->handle, WM_SETFONT, reinterpret_cast<WPARAM>(font),
+                       TRUE);
     }
     window.replaceFont(font);
     const RECT bounds =
-        windows::SystemFrame()({0, 0, d.ClientWidth, d.ClientHeight}, styleOf(d), pixelsPerInch);
+        widgets::SystemFrame()({0, 0, d.ClientWidth, d.ClientHeight}, styleOf(d), pixelsPerInch);
     ::SetWindowPos(window.handle(), nullptr, corner.x, corner.y, bounds.right - bounds.left,
                    bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -71,10 +72,10 @@ void layOutAgain(TForm::Window& window, UINT pixelsPerInch, POINT corner) {
 // which the user could not enlarge if it cut a button off.
 LRESULT handleDensityChange(TForm::Window& window, UINT pixelsPerInch, const RECT& suggested) {
     const TFormDescription& d = window.form().Description();
-    const windows::WindowLayout layout =
-        windows::LayOutWindow(*window.form().Design(), pixelsPerInch, windows::TextHeightOf,
-                              styleOf(d), windows::SystemFrame());
-    const RECT placed = windows::PlaceAfterDensityChange(suggested, layout.window);
+    const widgets::WindowLayout layout =
+        widgets::LayOutWindow(*window.form().Design(), pixelsPerInch, widgets::TextHeightOf,
+                              styleOf(d), widgets::SystemFrame());
+    const RECT placed = widgets::PlaceAfterDensityChange(suggested, layout.window);
     layOutAgain(window, pixelsPerInch, {placed.left, placed.top});
     return 0;
 }
@@ -83,8 +84,8 @@ LRESULT handleDensityChange(TForm::Window& window, UINT pixelsPerInch, const REC
 // window will take there, and keeps the window under the pointer while it is dragged across.
 LRESULT handleScaledSizeQuery(TForm::Window& window, UINT pixelsPerInch, SIZE& size) {
     const TForm& form = window.form();
-    size = windows::LayOutWindow(*form.Design(), pixelsPerInch, windows::TextHeightOf,
-                                 styleOf(form.Description()), windows::SystemFrame())
+    size = widgets::LayOutWindow(*form.Design(), pixelsPerInch, widgets::TextHeightOf,
+                                 styleOf(form.Description()), widgets::SystemFrame())
                .window;
     return TRUE;
 }
@@ -129,7 +130,7 @@ LRESULT CALLBACK formWindowProcedure(HWND window, UINT message, WPARAM wParam, L
     switch (message) {
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED && lParam)
-            if (TButton* button = windows::ButtonOf(reinterpret_cast<HWND>(lParam))) {
+            if (TButton* button = widgets::ButtonOf(reinterpret_cast<HWND>(lParam))) {
                 // Through the error display: nothing may leave this procedure.
                 form->runHandler([button] { button->Click(); });
                 return 0;
@@ -209,7 +210,7 @@ DWORD styleOf(const TFormDescription& d) {
 
 } // namespace
 
-namespace windows {
+namespace widgets {
 
 TForm::Window* FormWindowOf(HWND window) {
     if (!window || ::GetWindowLongPtrW(window, GWLP_WNDPROC) !=
@@ -221,10 +222,10 @@ TForm::Window* FormWindowOf(HWND window) {
 HWND OwnerWindow(const TForm* form) {
     if (HWND active = ::GetActiveWindow())
         return active;
-    return form && form->Handle() ? form->Handle()->handle() : nullptr;
+    return form && WindowOf(*form) ? WindowOf(*form)->handle() : nullptr;
 }
 
-} // namespace windows
+} // namespace widgets
 
 TForm::Window::Window(TForm& form, HFONT font) : form_(form), font_(font) {}
 
@@ -232,8 +233,8 @@ TForm::Window::~Window() {
     if (handle_)
         ::DestroyWindow(handle_); // its controls with it
     for (TButton* button : form_.Description().Buttons) {
-        delete button->Handle();
-        button->AttachHandle(nullptr);
+        delete ControlOf(*button);
+        AttachControl(*button, nullptr);
     }
     // Only now: the controls drew with the font until they were destroyed.
     if (font_)
@@ -286,12 +287,12 @@ void TForm::BuildWindow() {
     const std::wstring className = windows::toWide(className_);
     const DWORD style = styleOf(d);
     // The definition gives the client area; the frame comes on top of it.
-    const RECT bounds = windows::SystemFrame()({0, 0, d.ClientWidth, d.ClientHeight}, style,
+    const RECT bounds = widgets::SystemFrame()({0, 0, d.ClientWidth, d.ClientHeight}, style,
                                                static_cast<UINT>(d.PixelsPerInch));
     const int left = d.DesignedPosition ? d.Left : CW_USEDEFAULT;
     const int top = d.DesignedPosition ? d.Top : CW_USEDEFAULT;
 
-    HFONT font = windows::CreateFontOf(d.Font);
+    HFONT font = widgets::CreateFontOf(d.Font);
     // Made before the window, so that the window procedure finds it from the first message on.
     auto window = std::make_unique<Window>(*this, font);
     HWND handle = ::CreateWindowExW(0, registerFormClass(className, d.Color),
@@ -304,12 +305,12 @@ void TForm::BuildWindow() {
     int id = firstControlId;
     // Created in tab order: the dialog manager's Tab follows the order of the children.
     for (TButton* button : d.Buttons)
-        windows::CreateButtonControl(*button, handle, id++, font);
+        widgets::CreateButtonControl(*button, handle, id++, font);
     if (!d.Icon.empty())
-        window->takeIcons(windows::LoadIconResource(d.Icon), nullptr);
+        window->takeIcons(widgets::LoadIconResource(d.Icon), nullptr);
     // The layout was made for the screen's density as the system knew it; the monitor the window
     // was put on may have another (a second monitor, or a scale changed since signing in).
-    if (const UINT density = windows::DensityOfWindow(handle);
+    if (const UINT density = widgets::DensityOfWindow(handle);
         design_ && density != static_cast<UINT>(d.PixelsPerInch)) {
         RECT placed;
         ::GetWindowRect(handle, &placed);
@@ -321,15 +322,16 @@ void TForm::BuildWindow() {
     window_ = std::move(window);
 }
 
-namespace windows {
+namespace widgets {
 
 void ShowForm(TForm& form, int showCommand) {
-    TForm::Window* window = form.Handle();
+    TForm::Window* window = WindowOf(form);
     if (!window || !window->handle())
         return;
     const auto& buttons = form.Description().Buttons;
-    HWND first =
-        buttons.empty() || !buttons.front()->Handle() ? nullptr : buttons.front()->Handle()->handle;
+    HWND first = buttons.empty() || !ControlOf(*buttons.front())
+                     ? nullptr
+                     : ControlOf(*buttons.front())->handle;
     // Remembered before it is shown: activation, now or when a minimised window is restored,
     // gives the focus to the first control.
     window->rememberFocus(first);
@@ -338,10 +340,10 @@ void ShowForm(TForm& form, int showCommand) {
         ::SetFocus(first);
 }
 
-} // namespace windows
+} // namespace widgets
 
 void TForm::Show() {
-    windows::ShowForm(*this, SW_SHOW);
+    widgets::ShowForm(*this, SW_SHOW);
 }
 
 // The process is aware of each monitor's density (its manifest says so), so the screen reports
@@ -349,11 +351,7 @@ void TForm::Show() {
 // had when the user signed in. The form's window, once made, is laid out again for the monitor
 // it is on when that differs.
 FormMetrics FormMetrics::OfScreen() {
-    HDC screen = ::GetDC(nullptr);
-    const int pixelsPerInch = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen)
-        ::ReleaseDC(nullptr, screen);
-    return {pixelsPerInch > 0 ? pixelsPerInch : 96, windows::TextHeightOf};
+    return {static_cast<int>(widgets::SystemDensity()), widgets::TextHeightOf};
 }
 
 } // namespace platform

@@ -6,7 +6,7 @@
 // After windows.h, which declares what they use.
 #include <sddl.h>
 
-namespace platform::windows {
+namespace platform::widgets {
 
 namespace {
 
@@ -96,11 +96,11 @@ bool transferAll(HANDLE pipe, bool write, char* data, DWORD bytes, DWORD timeout
 
 } // namespace
 
-std::wstring DocumentPipeName(const std::string& programName) {
+std::wstring DocumentPipeName(const std::string& applicationId) {
     DWORD session = 0;
     ::ProcessIdToSessionId(::GetCurrentProcessId(), &session);
-    return L"\\\\.\\pipe\\" + toWide(programName) + L".Documents." + currentUserSid() + L"." +
-           std::to_wstring(session);
+    return L"\\\\.\\pipe\\" + windows::toWide(applicationId) + L".Documents." + currentUserSid() +
+           L"." + std::to_wstring(session);
 }
 
 HANDLE CreateDocumentPipe(const std::wstring& name) {
@@ -150,4 +150,4 @@ bool WriteAll(HANDLE pipe, const void* data, DWORD bytes, DWORD timeout) {
     return transferAll(pipe, true, static_cast<char*>(const_cast<void*>(data)), bytes, timeout);
 }
 
-} // namespace platform::windows
+} // namespace platform::widgets

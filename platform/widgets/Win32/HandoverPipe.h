@@ -8,11 +8,11 @@
 #include <vector>
 #include <windows.h>
 
-namespace platform::windows {
+namespace platform::widgets {
 
 // The pipe of the program's window that takes documents: one for each user (by SID) and each
 // session, so that another user's copy or another session's is never the one found.
-std::wstring DocumentPipeName(const std::string& programName);
+std::wstring DocumentPipeName(const std::string& applicationId);
 
 // A pipe that only the user running this process may open, and never from another computer,
 // of which this process holds the one instance; nullptr when the name is taken.
@@ -35,4 +35,4 @@ bool SameProgramAndUser(const ProcessIdentity& a, const ProcessIdentity& b);
 bool ReadAll(HANDLE pipe, void* data, DWORD bytes, DWORD timeout);
 bool WriteAll(HANDLE pipe, const void* data, DWORD bytes, DWORD timeout);
 
-} // namespace platform::windows
+} // namespace platform::widgets

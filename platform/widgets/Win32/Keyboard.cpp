@@ -1,6 +1,6 @@
 #include "Controls.h"
 
-namespace platform::windows {
+namespace platform::widgets {
 
 namespace {
 
@@ -28,4 +28,4 @@ bool HandleFormKeys(MSG& message) {
     return ::IsDialogMessageW(root, &message) != FALSE;
 }
 
-} // namespace platform::windows
+} // namespace platform::widgets

@@ -9,7 +9,7 @@ namespace platform {
 // and Escape. Its owner is disabled while it is up; without one, every window of the program is.
 void ShowMessageBox(TForm* owner, const std::string& text, const std::string& caption,
                     TMessageBoxIcon icon) {
-    HWND ownerWindow = windows::OwnerWindow(owner);
+    HWND ownerWindow = widgets::OwnerWindow(owner);
     UINT style = MB_OK | (ownerWindow ? MB_APPLMODAL : MB_TASKMODAL);
     if (icon == TMessageBoxIcon::Error)
         style |= MB_ICONERROR;

@@ -1,8 +1,8 @@
 #include "platform/widgets/OpenDialog.h"
 
+#include "BackEnd.h"
 #include "Controls.h"
 #include "DialogFilter.h"
-#include "DialogPlacement.h"
 #include "OpenDialogRun.h"
 #include "platform/text/WideText.h"
 
@@ -20,15 +20,14 @@ UINT_PTR CALLBACK placementHook(HWND child, UINT message, WPARAM, LPARAM lParam)
     if (message == WM_NOTIFY) {
         const auto* notice = reinterpret_cast<const OFNOTIFYW*>(lParam);
         if (notice->hdr.code == CDN_INITDONE)
-            windows::PlaceDialog(::GetParent(child),
-                                 reinterpret_cast<HWND>(notice->lpOFN->lCustData));
+            PlaceOnScreen(::GetParent(child), reinterpret_cast<HWND>(notice->lpOFN->lCustData), 3);
     }
     return 0; // the dialog's own handling goes on
 }
 
 } // namespace
 
-namespace windows {
+namespace widgets {
 
 OpenDialogCalls SystemOpenDialogCalls() {
     return {[](OPENFILENAMEW& dialog) { return ::GetOpenFileNameW(&dialog); },
@@ -52,8 +51,8 @@ std::string OpenDialogFailureText(DWORD error) {
 }
 
 bool RunOpenDialog(TOpenDialog& options, HWND owner, const OpenDialogCalls& calls) {
-    const std::wstring filter = DialogFilterList(toWide(options.Filter));
-    const std::wstring kept = toWide(options.FileName);
+    const std::wstring filter = DialogFilterList(windows::toWide(options.Filter));
+    const std::wstring kept = windows::toWide(options.FileName);
     std::vector<wchar_t> file(OpenDialogNameCapacity, L'\0');
 
     OPENFILENAMEW dialog{};
@@ -92,17 +91,17 @@ bool RunOpenDialog(TOpenDialog& options, HWND owner, const OpenDialogCalls& call
         }
         throw Exception(OpenDialogFailureText(error));
     }
-    options.FileName = toUtf8(file.data());
+    options.FileName = windows::toUtf8(file.data());
     options.FilterIndex = static_cast<int>(dialog.nFilterIndex);
     return true;
 }
 
-} // namespace windows
+} // namespace widgets
 
 bool TOpenDialog::Execute() {
     const auto* form = dynamic_cast<const TForm*>(Owner());
-    return windows::RunOpenDialog(*this, windows::OwnerWindow(form),
-                                  windows::SystemOpenDialogCalls());
+    return widgets::RunOpenDialog(*this, widgets::OwnerWindow(form),
+                                  widgets::SystemOpenDialogCalls());
 }
 
 } // namespace platform

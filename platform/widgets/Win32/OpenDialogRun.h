@@ -13,7 +13,7 @@
 #include <cderr.h>
 #include <commdlg.h>
 
-namespace platform::windows {
+namespace platform::widgets {
 
 // GetOpenFileNameW and CommDlgExtendedError, or what a test puts in their place.
 struct OpenDialogCalls {
@@ -37,4 +37,4 @@ bool RunOpenDialog(TOpenDialog& dialog, HWND owner, const OpenDialogCalls& calls
 // What the error box says for a failure that CommDlgExtendedError reports.
 std::string OpenDialogFailureText(DWORD error);
 
-} // namespace platform::windows
+} // namespace platform::widgets

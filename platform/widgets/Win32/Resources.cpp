@@ -21,15 +21,16 @@ bool IconResourceExists(const std::string& name) {
                            RT_GROUP_ICON) != nullptr;
 }
 
-namespace windows {
+namespace widgets {
 
 HICON LoadIconResource(const std::string& name) {
     // Size 0 with no LR_DEFAULTSIZE: the icon's own size (MAINICON 64, TFORM1ICON 32), which the
     // system scales where it shows it smaller.
-    return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), toWide(name).c_str(),
-                                           IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
+    return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr),
+                                           windows::toWide(name).c_str(), IMAGE_ICON, 0, 0,
+                                           LR_DEFAULTCOLOR));
 }
 
-} // namespace windows
+} // namespace widgets
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "WindowDensity.h"
 
-namespace platform::windows {
+namespace platform::widgets {
 
 namespace {
 
@@ -15,15 +15,15 @@ Function userFunction(const char* name) {
 using AdjustForDensity = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 using DensityForWindow = UINT(WINAPI*)(HWND);
 
-UINT systemDensity() {
+} // namespace
+
+UINT SystemDensity() {
     HDC screen = ::GetDC(nullptr);
     const int pixelsPerInch = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
     if (screen)
         ::ReleaseDC(nullptr, screen);
     return pixelsPerInch > 0 ? static_cast<UINT>(pixelsPerInch) : 96;
 }
-
-} // namespace
 
 FrameAround SystemFrame() {
     static const auto adjustForDensity = userFunction<AdjustForDensity>("AdjustWindowRectExForDpi");
@@ -40,7 +40,7 @@ FrameAround SystemFrame() {
 UINT DensityOfWindow(HWND window) {
     static const auto densityForWindow = userFunction<DensityForWindow>("GetDpiForWindow");
     const UINT pixelsPerInch = densityForWindow ? densityForWindow(window) : 0;
-    return pixelsPerInch ? pixelsPerInch : systemDensity();
+    return pixelsPerInch ? pixelsPerInch : SystemDensity();
 }
 
 WindowLayout LayOutWindow(const FormDesign& design, UINT pixelsPerInch,
@@ -58,4 +58,4 @@ RECT PlaceAfterDensityChange(const RECT& suggested, SIZE window) {
     return {suggested.left, suggested.top, suggested.left + window.cx, suggested.top + window.cy};
 }
 
-} // namespace platform::windows
+} // namespace platform::widgets

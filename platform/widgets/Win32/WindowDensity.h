@@ -8,7 +8,7 @@
 #include <functional>
 #include <windows.h>
 
-namespace platform::windows {
+namespace platform::widgets {
 
 // The window rectangle around a client rectangle, for a window of this style at this density:
 // AdjustWindowRectExForDpi, or a stand-in.
@@ -17,6 +17,10 @@ using FrameAround = std::function<RECT(const RECT& client, DWORD style, UINT pix
 // AdjustWindowRectExForDpi where Windows has it (10, 1607 and later), else AdjustWindowRectEx,
 // which knows the system's density only.
 FrameAround SystemFrame();
+
+// The density the system had when the user signed in: the screen's, for a process aware of each
+// monitor's density (the program's manifest says it is); 96 where the screen cannot tell.
+UINT SystemDensity();
 
 // The density of the monitor the window is on, as Windows tells a program aware of each monitor's
 // density; the system's where Windows cannot tell (before 10, 1607).
@@ -39,4 +43,4 @@ WindowLayout LayOutWindow(const FormDesign& design, UINT pixelsPerInch,
 // height, does not), so that nothing in the window is cut off.
 RECT PlaceAfterDensityChange(const RECT& suggested, SIZE window);
 
-} // namespace platform::windows
+} // namespace platform::widgets

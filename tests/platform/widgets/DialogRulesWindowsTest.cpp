@@ -1,12 +1,12 @@
 // The Open dialog's filter list as the common dialog reads it. (Where the dialog is placed is the
-// portable rule PlaceInArea, tested in WidgetRulesTest.cpp; PlaceDialog only reads the monitor's
+// portable rule PlaceInArea, tested in WidgetRulesTest.cpp; PlaceOnScreen only reads the monitor's
 // area and moves the dialog there.)
 
 #include "DialogFilter.h"
 
 #include <gtest/gtest.h>
 
-using namespace platform::windows;
+using namespace platform::widgets;
 using namespace std::string_literals;
 
 TEST(DialogFilterList, SeparatesEntriesByNulAndEndsWithAnEmptyOne) {

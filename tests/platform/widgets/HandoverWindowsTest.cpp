@@ -8,7 +8,7 @@
 
 using namespace std::string_literals;
 
-using namespace platform::windows;
+using namespace platform::widgets;
 using Files = std::vector<std::string>;
 
 namespace {

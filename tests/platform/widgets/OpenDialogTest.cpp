@@ -4,6 +4,7 @@
 #include "platform/widgets/OpenDialog.h"
 
 #include "FileDialogParts.h"
+#include "FileDialogTestParts.h"
 #include "GuiTestSupport.h"
 #include "SystemTestFiles.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 using namespace platform;
-using namespace platform::windows;
+using namespace platform::widgets;
 
 namespace {
 

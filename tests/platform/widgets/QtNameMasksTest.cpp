@@ -1,6 +1,6 @@
 // The file dialog's masks as Qt's dialog is given them.
 
-#include "DialogFilter.h"
+#include "NameMasks.h"
 
 #include <gtest/gtest.h>
 

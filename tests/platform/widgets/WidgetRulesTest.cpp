@@ -142,28 +142,6 @@ TEST(FilesFromArguments, TakesEveryWordButOptionsUntilDoubleDash) {
     }
 }
 
-// --help and --version answer at once; after "--" they are names like any other.
-TEST(CommandRequestOf, IsTheFirstHelpOrVersionBeforeDoubleDash) {
-    using Words = std::vector<std::string>;
-    struct Case {
-        Words arguments;
-        TCommandRequest request;
-    } cases[] = {
-        {{}, TCommandRequest::ShowWindow},
-        {{"memo.pwd"}, TCommandRequest::ShowWindow},
-        {{"--help"}, TCommandRequest::ShowHelp},
-        {{"memo.pwd", "--version"}, TCommandRequest::ShowVersion},
-        {{"--version", "--help"}, TCommandRequest::ShowVersion},
-        {{"--", "--version"}, TCommandRequest::ShowWindow},
-        {{"-platform", "offscreen", "--help"}, TCommandRequest::ShowHelp},
-        {{"-help", "-version", "--verbose", "-v"}, TCommandRequest::ShowWindow},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.arguments));
-        EXPECT_EQ(CommandRequestOf(c.arguments), c.request);
-    }
-}
-
 // The Open dialog with a third of the spare height above it, a box centred, on any monitor.
 TEST(PlaceInArea, CentresAcrossTheAreaWithTheShareOfTheSpareHeightAbove) {
     const struct {

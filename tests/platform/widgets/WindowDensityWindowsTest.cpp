@@ -8,7 +8,7 @@
 #include <vector>
 
 using namespace platform;
-using namespace platform::windows;
+using namespace platform::widgets;
 
 namespace {
 

@@ -28,6 +28,4 @@ private:
     void ShowModalMessage(const std::string& text);
 };
 
-extern TForm1* Form1;
-
 } // namespace Unit1

@@ -13,11 +13,6 @@
 
 namespace platform {
 
-// What the command line asks of the program before any window: the first "--help" or
-// "--version" among its options (which end at "--"), or the window.
-enum class TCommandRequest { ShowWindow, ShowHelp, ShowVersion };
-TCommandRequest CommandRequest(int argc, char** argv);
-
 class TApplication {
 public:
     // Starts the toolkit. Where no window can be shown (no display), says why on stderr and ends
@@ -31,10 +26,11 @@ public:
     // session) end the loop like closing the main window.
     void Initialize();
 
-    // Names the installed desktop entry (without ".desktop"), by which a Wayland desktop finds
-    // the program's name and icon for its windows. Windows reads them from the program file; there
-    // the name names the hand-over of documents between the program's starts instead.
-    void SetDesktopEntry(const std::string& desktopFileId);
+    // Tells the program's id ("org.example.Program"), by which the system knows this program's
+    // windows and starts: on Linux it names the installed desktop entry (without ".desktop"), where
+    // a Wayland desktop finds the program's name and icon; Windows reads those from the program
+    // file, and the id names the hand-over of documents between the program's starts instead.
+    void SetApplicationId(const std::string& applicationId);
 
     // Creates a form owned by the application; the first one created is the main form.
     template <class TFormClass>
@@ -54,6 +50,10 @@ public:
     // program was started with nowhere to write, on the console it was started from, or else in
     // a message box. Returns the exit code: 1 when the text could not be written.
     static int Answer(const std::string& text);
+
+    // What the toolkit makes of the words before "--" on the command line, as the program's help
+    // says it: one or more lines, each ending in a newline.
+    static std::string ToolkitOptionsHelp();
 
     // Leaves the event loop, also from inside a modal dialog.
     void Terminate();

@@ -23,14 +23,12 @@ public:
     // Runs OnClick as a click does: an error it raises ends at the error display.
     void Click();
 
-    // The toolkit's control, made with its form's window, which owns it; nullptr before the
-    // window is built and after it is gone. The back end attaches it.
+    // The toolkit's control, which the back end makes and attaches.
     class Control;
-    Control* Handle() const { return handle_; }
-    void AttachHandle(Control* control) { handle_ = control; }
 
 private:
-    Control* handle_ = nullptr;
+    friend struct ToolkitParts;
+    Control* control_ = nullptr;
 };
 
 } // namespace platform

@@ -75,9 +75,8 @@ public:
     // The form as its definition designs it, before any scaling; nullptr before it is read.
     const FormDesign* Design() const { return design_.get(); }
 
-    // The toolkit's window, built when the definition has been read.
+    // The toolkit's window, which the back end builds when the definition has been read.
     class Window;
-    Window* Handle() const { return window_.get(); }
 
 protected:
     template <class Component>
@@ -109,6 +108,7 @@ protected:
     void ReadDefinition(const FormDefinition& definition, const FormMetrics& metrics);
 
 private:
+    friend struct ToolkitParts;
     class Reader;
     void BuildWindow();
 

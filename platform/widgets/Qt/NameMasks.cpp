@@ -1,4 +1,4 @@
-#include "DialogFilter.h"
+#include "NameMasks.h"
 
 namespace platform {
 
