@@ -3,12 +3,12 @@
 #include "Progress.h"
 #include "Quoting.h"
 #include "conversion/SourceOperations.h"
+#include "platform/errors/ErrorMessage.h"
 #include "platform/process/Console.h"
 #include "platform/process/Interruption.h"
 #include "platform/process/Limits.h"
 
 #include <algorithm>
-#include <new>
 #include <system_error>
 #include <utility>
 
@@ -22,10 +22,6 @@ std::string describe(const platform::EFileStreamError& error) {
                                   ? "\"" + path + "\""
                                   : quoteFileNameAlways(path);
     return error.MessageShowing(shown);
-}
-
-std::string withCause(const std::string& message, std::error_code cause) {
-    return cause ? message + " (" + cause.message() + ")" : message;
 }
 
 // Converted files are committed in groups: their data goes to stable storage in one sync
@@ -60,14 +56,8 @@ void Batch::reportFailure(const std::string& label, const std::exception_ptr& fa
         std::rethrow_exception(failure);
     } catch (const platform::EFileStreamError& error) { // these name the file themselves
         report_(describe(error));
-    } catch (const platform::ETransferError& error) {
-        report_(label + ": " + withCause(error.Message(), error.Cause()));
-    } catch (const platform::Exception& error) {
-        report_(label + ": " + error.Message());
-    } catch (const std::bad_alloc&) {
-        report_(label + ": Out of memory");
     } catch (const std::exception& error) {
-        report_(label + ": " + error.what());
+        report_(label + ": " + platform::ErrorMessage(error, platform::TCauseShown::Yes));
     }
 }
 

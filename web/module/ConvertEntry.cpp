@@ -4,8 +4,8 @@
 #include "ConvertEntry.h"
 
 #include "conversion/SourceOperations.h"
+#include "platform/errors/ErrorMessage.h"
 
-#include <new>
 #include <string>
 
 namespace {
@@ -13,10 +13,6 @@ namespace {
 // What the page shows for the last document converted.
 std::string Message;
 std::string OutputName;
-
-std::string withCause(const std::string& message, std::error_code cause) {
-    return cause ? message + " (" + cause.message() + ")" : message;
-}
 
 } // namespace
 
@@ -39,12 +35,8 @@ const char* quillmark_convert(const char* name) {
             told = true;
         });
         return told ? notADocument : converted;
-    } catch (const platform::ETransferError& error) {
-        Message = withCause(error.Message(), error.Cause());
-    } catch (const platform::Exception& error) {
-        Message = error.Message();
-    } catch (const std::bad_alloc&) {
-        Message = "Out of memory";
+    } catch (const std::exception& error) {
+        Message = platform::ErrorMessage(error, platform::TCauseShown::Yes);
     }
     return failed;
 }
