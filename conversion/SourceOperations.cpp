@@ -60,8 +60,8 @@ void TSourceOperations::Convert(const TShowMessageProc& messageBox,
     try {
         WriteOutput(*SourceStream, *OutputStream, options.AfterPass);
         RequireUnchanged(*SourceStream);
-        if (options.CommitGroup)
-            options.CommitGroup->Add(std::move(OutputStream));
+        if (options.CommitLater)
+            options.CommitLater(std::move(OutputStream));
         else
             OutputStream->Commit();
     } catch (const EFChangedError&) {

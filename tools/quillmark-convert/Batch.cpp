@@ -170,7 +170,9 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
             progress->Update(copied);
         platform::stopIfInterrupted();
     };
-    convertOptions.CommitGroup = &group_;
+    convertOptions.CommitLater = [this](std::unique_ptr<platform::TFileStream> finished) {
+        group_.Add(std::move(finished));
+    };
     const std::size_t before = group_.Count();
     operations.Convert([&](const std::string& text) { refusal = text; }, convertOptions);
     progress.reset();

@@ -32,9 +32,9 @@ struct TConvertOptions {
     bool ReplaceExisting = true;
     // Told the progress of the copy; it may raise to stop it (the failure path then runs).
     TPassObserver AfterPass;
-    // When given, the finished output joins this group instead of being committed on its own,
-    // and takes its name when the group is committed.
-    platform::TCommitGroup* CommitGroup = nullptr;
+    // When given, the finished output (whole, and the source unchanged) is handed to it instead
+    // of being committed here: the caller commits it, with others, or lets it go.
+    std::function<void(std::unique_ptr<platform::TFileStream> output)> CommitLater;
     // How the source's Mark of the Web is copied to the output (see TMarkSource): the system's
     // own way when empty.
     platform::TCopyMark CopyMark;
