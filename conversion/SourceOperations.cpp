@@ -56,7 +56,7 @@ void TSourceOperations::Convert(const TShowMessageProc& messageBox,
     auto OutputStream = std::make_unique<TFileStream>(
         OutputPathFor(SourceStream->FileName(), options.OutputFolder), TFileMode::fmCreate,
         platform::TCreateOptions{SourceStream->Permissions(), options.ReplaceExisting},
-        platform::TMarkSource{SourceStream->FileName(), options.CopyMark});
+        platform::TMarkSource{SourceStream->FileName()});
     try {
         WriteOutput(*SourceStream, *OutputStream, options.AfterPass);
         RequireUnchanged(*SourceStream);

@@ -35,9 +35,6 @@ struct TConvertOptions {
     // When given, the finished output (whole, and the source unchanged) is handed to it instead
     // of being committed here: the caller commits it, with others, or lets it go.
     std::function<void(std::unique_ptr<platform::TFileStream> output)> CommitLater;
-    // How the source's Mark of the Web is copied to the output (see TMarkSource): the system's
-    // own way when empty.
-    platform::TCopyMark CopyMark;
 };
 
 // "<source>.rtf", in outputFolder when one is given; named after the source's long name where it
