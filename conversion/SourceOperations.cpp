@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace Unit1 {
+namespace conversion {
 
 using platform::TFileMode;
 using platform::TFileStream;
@@ -74,4 +74,4 @@ void TSourceOperations::Convert(const TShowMessageProc& messageBox,
     SourceStream.reset();
 }
 
-} // namespace Unit1
+} // namespace conversion

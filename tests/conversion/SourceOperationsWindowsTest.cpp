@@ -81,7 +81,7 @@ TEST_F(MarkOfTheWebTest, IsCopiedToTheNewOutputBeforeItTakesItsName) {
             writeFile(output, c.oldOutput);
         writeFile(path("memo.pwd"), "{\\pwd new");
         recording(output);
-        Unit1::TConvertOptions options;
+        conversion::TConvertOptions options;
         options.OutputFolder = *c.outputFolder ? path(c.outputFolder) : "";
         operations.Open(path("memo.pwd"));
         convert(options);

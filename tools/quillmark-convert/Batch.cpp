@@ -12,6 +12,8 @@
 #include <system_error>
 #include <utility>
 
+namespace convert {
+
 namespace {
 
 // A path inside a message stays in its double quotes while it prints as itself; otherwise it
@@ -87,7 +89,7 @@ std::string Batch::placeOf(const std::string& path, Place* before) const {
 
 void Batch::convertFile(const std::string& file) {
     // As the conversion will name it: after the file's long name where a short one was given.
-    const std::string output = Unit1::OutputPathFor(file, options_.outputFolder);
+    const std::string output = conversion::OutputPathFor(file, options_.outputFolder);
     const std::string label = quoteFileName(file);
     // A file that reads or writes an output still waiting for its name, or whose output is, by
     // another name (a hard link, a spelling that a case-insensitive folder takes as the same),
@@ -136,7 +138,7 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
                          const std::optional<platform::io::FileIdentity>& replaced) {
     // A fresh pair of streams per file: whatever happens to one file, its source is let go
     // before the next is begun.
-    Unit1::TSourceOperations operations;
+    conversion::TSourceOperations operations;
     operations.Open(file);
     // Without -d every document has an output of its own name, so only -d needs the check.
     const bool sharedFolder = !options_.outputFolder.empty();
@@ -162,7 +164,7 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
         }
     }
     std::optional<std::string> refusal;
-    Unit1::TConvertOptions convertOptions;
+    conversion::TConvertOptions convertOptions;
     convertOptions.OutputFolder = options_.outputFolder;
     convertOptions.ReplaceExisting = !options_.noClobber;
     convertOptions.AfterPass = [&](std::int64_t copied) {
@@ -276,3 +278,5 @@ void Batch::forgetPending() {
     heldOutputs_.clear();
     pendingBytes_ = 0;
 }
+
+} // namespace convert

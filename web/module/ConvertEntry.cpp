@@ -19,7 +19,7 @@ std::string OutputName;
 extern "C" {
 
 const char* quillmark_output_name(const char* source) {
-    OutputName = Unit1::OutputPathFor(source);
+    OutputName = conversion::OutputPathFor(source);
     return OutputName.c_str();
 }
 
@@ -27,7 +27,7 @@ const char* quillmark_convert(const char* name) {
     using namespace quillmark_outcome;
     Message.clear();
     try {
-        Unit1::TSourceOperations operations;
+        conversion::TSourceOperations operations;
         operations.Open(name);
         bool told = false;
         operations.Convert([&](const std::string& text) {

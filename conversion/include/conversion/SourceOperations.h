@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace Unit1 {
+namespace conversion {
 
 // The held document changed after it was opened, so what was read of it may be torn or old:
 // "Cannot convert file "<full path>". It changed after it was opened".
@@ -73,4 +73,4 @@ private:
     std::unique_ptr<platform::TFileStream> SourceStream;
 };
 
-} // namespace Unit1
+} // namespace conversion
