@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-namespace Unit1 {
+namespace conversion {
 namespace {
 
 constexpr size_t pageSize = 4096;
@@ -47,4 +47,4 @@ void WriteOutput(platform::TStream& source, platform::TStream& output,
     }
 }
 
-} // namespace Unit1
+} // namespace conversion

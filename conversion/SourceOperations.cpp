@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace Unit1 {
+namespace conversion {
 
 using platform::TFileMode;
 using platform::TFileStream;
@@ -56,12 +56,12 @@ void TSourceOperations::Convert(const TShowMessageProc& messageBox,
     auto OutputStream = std::make_unique<TFileStream>(
         OutputPathFor(SourceStream->FileName(), options.OutputFolder), TFileMode::fmCreate,
         platform::TCreateOptions{SourceStream->Permissions(), options.ReplaceExisting},
-        platform::TMarkSource{SourceStream->FileName(), options.CopyMark});
+        platform::TMarkSource{SourceStream->FileName()});
     try {
         WriteOutput(*SourceStream, *OutputStream, options.AfterPass);
         RequireUnchanged(*SourceStream);
-        if (options.CommitGroup)
-            options.CommitGroup->Add(std::move(OutputStream));
+        if (options.CommitLater)
+            options.CommitLater(std::move(OutputStream));
         else
             OutputStream->Commit();
     } catch (const EFChangedError&) {
@@ -74,4 +74,4 @@ void TSourceOperations::Convert(const TShowMessageProc& messageBox,
     SourceStream.reset();
 }
 
-} // namespace Unit1
+} // namespace conversion

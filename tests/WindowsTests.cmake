@@ -9,10 +9,14 @@ add_dependencies(convert_cli_test hold_file)
 # A program that makes an output and waits to be killed at a given moment of it, for the tests of
 # what a killed program leaves.
 add_executable(output_until_killed platform/streams/OutputUntilKilled.cpp)
-target_include_directories(output_until_killed PRIVATE ${PROJECT_SOURCE_DIR}/platform/streams)
+target_include_directories(output_until_killed PRIVATE ${PROJECT_SOURCE_DIR}/platform/streams
+  ${PROJECT_SOURCE_DIR}/platform/streams/Windows)
 target_link_libraries(output_until_killed PRIVATE platform_streams platform_text quillmark_warnings)
 target_link_options(output_until_killed PRIVATE -municode)
 add_dependencies(platform_streams_test output_until_killed)
+# The conversion's tests watch the copy of a document's mark through the streams' seam for it.
+target_include_directories(unit1_conversion_test PRIVATE ${PROJECT_SOURCE_DIR}/platform/streams
+  ${PROJECT_SOURCE_DIR}/platform/streams/Windows)
 # The converter at a console (on a pseudo-terminal): wide text and the progress line.
 add_test(NAME windows_console
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/quillmark-convert/windows_console_test.sh

@@ -5,6 +5,7 @@
 #include "ApplicationTexts.h"
 #include "BackEnd.h"
 #include "Controls.h"
+#include "platform/errors/ErrorMessage.h"
 #include "platform/process/Console.h"
 #include "platform/process/LibrarySearch.h"
 #include "platform/process/Limits.h"
@@ -47,10 +48,8 @@ void TApplication::HandleException(std::exception_ptr error) noexcept {
     try {
         std::rethrow_exception(error);
     } catch (const EAbort&) {
-    } catch (const Exception& exception) {
-        ShowException(exception.Message());
     } catch (const std::exception& exception) {
-        ShowException(exception.what());
+        ShowException(ErrorMessage(exception, TCauseShown::No));
     }
 }
 

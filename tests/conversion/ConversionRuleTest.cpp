@@ -9,8 +9,8 @@
 #include <vector>
 
 using namespace platform;
+using conversion::WriteOutput;
 using testing_support::bodyOf;
-using Unit1::WriteOutput;
 
 namespace {
 
@@ -77,7 +77,8 @@ TEST(Signature, MatchesOnlyTheExactFiveBytes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
-        EXPECT_EQ(Unit1::IsPocketWordSignature(std::span<const char, 5>(c.bytes, 5)), c.recognised);
+        EXPECT_EQ(conversion::IsPocketWordSignature(std::span<const char, 5>(c.bytes, 5)),
+                  c.recognised);
     }
 }
 

@@ -10,12 +10,12 @@
 #include <random>
 
 using namespace testing_support;
+using conversion::TSourceOperations;
 using platform::EFCreateError;
 using platform::EFOpenError;
 using platform::TFileMode;
 using platform::TFileStream;
 using testing::ElementsAre;
-using Unit1::TSourceOperations;
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST_F(HeldSourceWindowsTest, TheHeldSourceIsOpenToNoOne) {
     EXPECT_TRUE(operations.HoldsSource());
     EXPECT_THAT(listFolder(dir()), ElementsAre("memo.pwd", "memo.pwd.rtf"));
 
-    operations = Unit1::TSourceOperations(); // lets go of the held file
+    operations = conversion::TSourceOperations(); // lets go of the held file
     EXPECT_EQ(tryOpen(source, GENERIC_READ | GENERIC_WRITE, 0), 0u) << "still held once let go";
     EXPECT_EQ(readFile(source), signature + "body") << "the source was written to";
 }

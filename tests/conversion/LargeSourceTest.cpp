@@ -42,7 +42,7 @@ TEST_F(LargeSourceTest, ASourcePastFourGiBConvertsExactly) {
     pieces.push_back({0, "{\\pwd"});
     writeSparseFile(path("big.pwd"), sourceSize, pieces);
 
-    Unit1::TSourceOperations operations;
+    conversion::TSourceOperations operations;
     operations.Open(path("big.pwd"));
     operations.Convert([](const std::string& text) { ADD_FAILURE() << text; });
 

@@ -16,13 +16,13 @@ inline constexpr char notPocketWord[] = "This file is not \"Pocket PC Word\" for
 class SourceOperationsTest : public TempDirTest {
 protected:
     // Converts with a message box that keeps what it was asked to show.
-    void convert(const Unit1::TConvertOptions& options = {}) {
+    void convert(const conversion::TConvertOptions& options = {}) {
         operations.Convert([this](const std::string& text) { shown.push_back(text); }, options);
     }
 
     // The message of the error that converting raises, or "" when it raises none.
     template <typename Error>
-    std::string convertError(const Unit1::TConvertOptions& options = {}) {
+    std::string convertError(const conversion::TConvertOptions& options = {}) {
         try {
             convert(options);
         } catch (const Error& error) {
@@ -35,7 +35,7 @@ protected:
         return operations.HoldsSource() ? operations.HeldFileName() : "(none)";
     }
 
-    Unit1::TSourceOperations operations;
+    conversion::TSourceOperations operations;
     std::vector<std::string> shown;
 };
 

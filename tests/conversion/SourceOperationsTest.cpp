@@ -119,7 +119,7 @@ TEST_F(SourceOperationsTest, ACopyStoppedPartWayKeepsTheOldOutput) {
     writeFile(path("memo.pwd.rtf"), "the old complete output");
     operations.Open(path("memo.pwd"));
     struct Stop {};
-    Unit1::TConvertOptions options;
+    conversion::TConvertOptions options;
     options.AfterPass = [](std::int64_t) { throw Stop(); };
     EXPECT_THROW(convert(options), Stop);
     EXPECT_EQ(readFile(path("memo.pwd.rtf")), "the old complete output");
@@ -130,13 +130,13 @@ TEST_F(SourceOperationsTest, OutputGoesToTheOutputFolderWhenOneIsGiven) {
     makeFolder(path("out"));
     writeFile(path("memo.pwd"), "{\\pwd memo}");
     operations.Open(path("memo.pwd"));
-    Unit1::TConvertOptions options;
+    conversion::TConvertOptions options;
     options.OutputFolder = path("out");
     convert(options);
     EXPECT_EQ(readFile(path("out/memo.pwd.rtf")), "{\\rtf memo}");
     EXPECT_EQ(listFolder(dir()), (std::vector<std::string>{"memo.pwd", "out"}));
-    EXPECT_EQ(Unit1::OutputPathFor("a/b/memo.pwd", "out/"), "out/memo.pwd.rtf");
-    EXPECT_EQ(Unit1::OutputPathFor("memo.pwd", "/x"),
+    EXPECT_EQ(conversion::OutputPathFor("a/b/memo.pwd", "out/"), "out/memo.pwd.rtf");
+    EXPECT_EQ(conversion::OutputPathFor("memo.pwd", "/x"),
               std::string("/x") + separator + "memo.pwd.rtf");
-    EXPECT_EQ(Unit1::OutputPathFor("a/memo.pwd"), "a/memo.pwd.rtf");
+    EXPECT_EQ(conversion::OutputPathFor("a/memo.pwd"), "a/memo.pwd.rtf");
 }

@@ -25,7 +25,7 @@ TEST_F(SourceOperationsTest, OutputThatIsTheHeldSourceIsRefused) {
                  {"hard link", ::link, nullptr, "The file is in use"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        operations = Unit1::TSourceOperations(); // lets go of the file held before
+        operations = conversion::TSourceOperations(); // lets go of the file held before
         std::filesystem::remove(path("memo.pwd.rtf"));
         writeFile(path("memo.pwd"), "{\\pwd precious}");
         const std::string target = c.target ? c.target : path("memo.pwd");
@@ -153,18 +153,18 @@ TEST_F(SourceOperationsTest, ASourceThatChangesWhileHeldFailsTheConversion) {
     writeFile(path("memo.pwd.rtf"), "the old complete output");
 
     operations.Open(path("memo.pwd"));
-    Unit1::TConvertOptions growing;
+    conversion::TConvertOptions growing;
     growing.AfterPass = [&](std::int64_t copied) {
         if (copied == 61440)
             appendFile(path("memo.pwd"), "more");
     };
-    EXPECT_EQ(convertError<Unit1::EFChangedError>(growing), changed);
+    EXPECT_EQ(convertError<conversion::EFChangedError>(growing), changed);
     EXPECT_EQ(heldName(), "(none)");
     EXPECT_TRUE(openableByAnotherProgram(path("memo.pwd")));
 
     operations.Open(path("memo.pwd"));
     writeFile(path("memo.pwd"), "{\\pwd rewritten since it was opened");
-    EXPECT_EQ(convertError<Unit1::EFChangedError>(), changed);
+    EXPECT_EQ(convertError<conversion::EFChangedError>(), changed);
     EXPECT_EQ(readFile(path("memo.pwd.rtf")), "the old complete output");
     EXPECT_EQ(listFolder(dir()), (std::vector<std::string>{"memo.pwd", "memo.pwd.rtf"}));
 

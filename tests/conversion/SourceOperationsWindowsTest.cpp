@@ -1,5 +1,7 @@
 // The held source and its conversion on Windows: the output keeps the document's Mark of the Web.
+// The mark's copy is watched through the streams' seam for it (MarkOfTheWeb.h, private to them).
 
+#include "MarkOfTheWeb.h"
 #include "SourceOperationsFixture.h"
 #include "SystemTestFiles.h"
 
@@ -42,14 +44,17 @@ struct MarkCopy {
 
 class MarkOfTheWebTest : public SourceOperationsTest {
 protected:
-    // Options whose copying of the mark records each call and answers with result.
-    Unit1::TConvertOptions recording(const std::string& output, std::error_code result = {}) {
-        Unit1::TConvertOptions options;
-        options.CopyMark = [this, output, result](const std::string& from, const std::string& to) {
+    // The mark's copy, until the test ends, records each call and answers with result.
+    void recording(const std::string& output, std::error_code result = {}) {
+        platform::windows::markCopyStandIn() = [this, output, result](const std::string& from,
+                                                                      const std::string& to) {
             copies.push_back({from, to, listed(to), exists(output)});
             return result;
         };
-        return options;
+    }
+    void TearDown() override {
+        platform::windows::markCopyStandIn() = nullptr;
+        SourceOperationsTest::TearDown();
     }
     std::vector<MarkCopy> copies;
 };
@@ -75,7 +80,8 @@ TEST_F(MarkOfTheWebTest, IsCopiedToTheNewOutputBeforeItTakesItsName) {
         if (c.oldOutput)
             writeFile(output, c.oldOutput);
         writeFile(path("memo.pwd"), "{\\pwd new");
-        Unit1::TConvertOptions options = recording(output);
+        recording(output);
+        conversion::TConvertOptions options;
         options.OutputFolder = *c.outputFolder ? path(c.outputFolder) : "";
         operations.Open(path("memo.pwd"));
         convert(options);
@@ -97,9 +103,8 @@ TEST_F(MarkOfTheWebTest, AMarkThatCannotBeCopiedFailsTheOutput) {
     writeFile(path("memo.pwd"), "{\\pwd new");
     writeFile(path("memo.pwd.rtf"), "old");
     operations.Open(path("memo.pwd"));
-    const auto options =
-        recording(path("memo.pwd.rtf"), std::make_error_code(std::errc::permission_denied));
-    EXPECT_EQ(convertError<platform::EFCreateError>(options),
+    recording(path("memo.pwd.rtf"), std::make_error_code(std::errc::permission_denied));
+    EXPECT_EQ(convertError<platform::EFCreateError>(),
               "Cannot create file \"" + path("memo.pwd.rtf") + "\". Permission denied");
     EXPECT_EQ(copies.size(), 1u);
     EXPECT_EQ(readFile(path("memo.pwd.rtf")), "old");

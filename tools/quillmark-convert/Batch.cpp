@@ -3,14 +3,16 @@
 #include "Progress.h"
 #include "Quoting.h"
 #include "conversion/SourceOperations.h"
+#include "platform/errors/ErrorMessage.h"
 #include "platform/process/Console.h"
 #include "platform/process/Interruption.h"
 #include "platform/process/Limits.h"
 
 #include <algorithm>
-#include <new>
 #include <system_error>
 #include <utility>
+
+namespace convert {
 
 namespace {
 
@@ -22,10 +24,6 @@ std::string describe(const platform::EFileStreamError& error) {
                                   ? "\"" + path + "\""
                                   : quoteFileNameAlways(path);
     return error.MessageShowing(shown);
-}
-
-std::string withCause(const std::string& message, std::error_code cause) {
-    return cause ? message + " (" + cause.message() + ")" : message;
 }
 
 // Converted files are committed in groups: their data goes to stable storage in one sync
@@ -60,14 +58,8 @@ void Batch::reportFailure(const std::string& label, const std::exception_ptr& fa
         std::rethrow_exception(failure);
     } catch (const platform::EFileStreamError& error) { // these name the file themselves
         report_(describe(error));
-    } catch (const platform::ETransferError& error) {
-        report_(label + ": " + withCause(error.Message(), error.Cause()));
-    } catch (const platform::Exception& error) {
-        report_(label + ": " + error.Message());
-    } catch (const std::bad_alloc&) {
-        report_(label + ": Out of memory");
     } catch (const std::exception& error) {
-        report_(label + ": " + error.what());
+        report_(label + ": " + platform::ErrorMessage(error, platform::TCauseShown::Yes));
     }
 }
 
@@ -97,7 +89,7 @@ std::string Batch::placeOf(const std::string& path, Place* before) const {
 
 void Batch::convertFile(const std::string& file) {
     // As the conversion will name it: after the file's long name where a short one was given.
-    const std::string output = Unit1::OutputPathFor(file, options_.outputFolder);
+    const std::string output = conversion::OutputPathFor(file, options_.outputFolder);
     const std::string label = quoteFileName(file);
     // A file that reads or writes an output still waiting for its name, or whose output is, by
     // another name (a hard link, a spelling that a case-insensitive folder takes as the same),
@@ -146,7 +138,7 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
                          const std::optional<platform::io::FileIdentity>& replaced) {
     // A fresh pair of streams per file: whatever happens to one file, its source is let go
     // before the next is begun.
-    Unit1::TSourceOperations operations;
+    conversion::TSourceOperations operations;
     operations.Open(file);
     // Without -d every document has an output of its own name, so only -d needs the check.
     const bool sharedFolder = !options_.outputFolder.empty();
@@ -172,7 +164,7 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
         }
     }
     std::optional<std::string> refusal;
-    Unit1::TConvertOptions convertOptions;
+    conversion::TConvertOptions convertOptions;
     convertOptions.OutputFolder = options_.outputFolder;
     convertOptions.ReplaceExisting = !options_.noClobber;
     convertOptions.AfterPass = [&](std::int64_t copied) {
@@ -180,7 +172,9 @@ bool Batch::convertNamed(const std::string& file, const std::string& label,
             progress->Update(copied);
         platform::stopIfInterrupted();
     };
-    convertOptions.CommitGroup = &group_;
+    convertOptions.CommitLater = [this](std::unique_ptr<platform::TFileStream> finished) {
+        group_.Add(std::move(finished));
+    };
     const std::size_t before = group_.Count();
     operations.Convert([&](const std::string& text) { refusal = text; }, convertOptions);
     progress.reset();
@@ -284,3 +278,5 @@ void Batch::forgetPending() {
     heldOutputs_.clear();
     pendingBytes_ = 0;
 }
+
+} // namespace convert

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace convert {
+
 struct BatchOptions {
     std::string outputFolder; // -d: empty for beside each document
     bool noClobber = false;   // -n: skip a document whose output exists
@@ -82,3 +84,5 @@ private:
     bool retrying_ = false;
     std::chrono::steady_clock::time_point groupBegun_;
 };
+
+} // namespace convert

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <string>
 
+namespace convert {
+
 using namespace std::chrono_literals;
 
 Progress::Progress(std::string label, std::int64_t total)
@@ -37,3 +39,5 @@ void Progress::watch(std::stop_token stop) {
         wake_.wait_for(lock, stop, 200ms, stopped);
     }
 }
+
+} // namespace convert

@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+namespace convert {
+
 // A progress line on a terminal for a conversion that takes more than about a second. The copy
 // only stores how far it has got; a thread of its own draws the line now and then, so that a
 // slow terminal never slows the copy.
@@ -32,3 +34,5 @@ private:
     std::condition_variable_any wake_;
     std::jthread watcher_;
 };
+
+} // namespace convert

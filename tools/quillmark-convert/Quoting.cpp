@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace convert {
+
 namespace {
 
 // The length of the printable character that starts text, or 0 for a control byte, an invalid
@@ -109,3 +111,5 @@ bool isPrintable(std::string_view text) {
     }
     return true;
 }
+
+} // namespace convert

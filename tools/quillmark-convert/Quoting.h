@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace convert {
+
 // The name as it is when it needs no quotes ("memo.pwd"), quoted otherwise ('my memo.pwd').
 std::string quoteFileName(std::string_view name);
 
@@ -17,3 +19,5 @@ std::string quoteFileNameAlways(std::string_view name);
 // Whether every byte of text shows as itself on a terminal: printable ASCII or valid UTF-8
 // outside the control characters.
 bool isPrintable(std::string_view text);
+
+} // namespace convert

@@ -16,6 +16,9 @@
 
 namespace {
 
+using convert::Batch;
+using convert::BatchOptions;
+using convert::quoteFileNameAlways;
 using platform::console::Channel;
 
 constexpr char programName[] = "quillmark-convert";

@@ -4,8 +4,8 @@
 #include "ConvertEntry.h"
 
 #include "conversion/SourceOperations.h"
+#include "platform/errors/ErrorMessage.h"
 
-#include <new>
 #include <string>
 
 namespace {
@@ -14,16 +14,12 @@ namespace {
 std::string Message;
 std::string OutputName;
 
-std::string withCause(const std::string& message, std::error_code cause) {
-    return cause ? message + " (" + cause.message() + ")" : message;
-}
-
 } // namespace
 
 extern "C" {
 
 const char* quillmark_output_name(const char* source) {
-    OutputName = Unit1::OutputPathFor(source);
+    OutputName = conversion::OutputPathFor(source);
     return OutputName.c_str();
 }
 
@@ -31,7 +27,7 @@ const char* quillmark_convert(const char* name) {
     using namespace quillmark_outcome;
     Message.clear();
     try {
-        Unit1::TSourceOperations operations;
+        conversion::TSourceOperations operations;
         operations.Open(name);
         bool told = false;
         operations.Convert([&](const std::string& text) {
@@ -39,12 +35,8 @@ const char* quillmark_convert(const char* name) {
             told = true;
         });
         return told ? notADocument : converted;
-    } catch (const platform::ETransferError& error) {
-        Message = withCause(error.Message(), error.Cause());
-    } catch (const platform::Exception& error) {
-        Message = error.Message();
-    } catch (const std::bad_alloc&) {
-        Message = "Out of memory";
+    } catch (const std::exception& error) {
+        Message = platform::ErrorMessage(error, platform::TCauseShown::Yes);
     }
     return failed;
 }

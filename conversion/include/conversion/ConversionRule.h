@@ -10,7 +10,7 @@
 #include <functional>
 #include <span>
 
-namespace Unit1 {
+namespace conversion {
 
 inline constexpr std::array<char, 5> SourceSignature{'{', '\\', 'p', 'w', 'd'};
 inline constexpr std::array<char, 5> OutputHeader{'{', '\\', 'r', 't', 'f'};
@@ -30,4 +30,4 @@ using TPassObserver = std::function<void(std::int64_t copied)>;
 void WriteOutput(platform::TStream& source, platform::TStream& output,
                  const TPassObserver& afterPass = {});
 
-} // namespace Unit1
+} // namespace conversion

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace Unit1 {
+namespace conversion {
 
 // The held document changed after it was opened, so what was read of it may be torn or old:
 // "Cannot convert file "<full path>". It changed after it was opened".
@@ -32,12 +32,9 @@ struct TConvertOptions {
     bool ReplaceExisting = true;
     // Told the progress of the copy; it may raise to stop it (the failure path then runs).
     TPassObserver AfterPass;
-    // When given, the finished output joins this group instead of being committed on its own,
-    // and takes its name when the group is committed.
-    platform::TCommitGroup* CommitGroup = nullptr;
-    // How the source's Mark of the Web is copied to the output (see TMarkSource): the system's
-    // own way when empty.
-    platform::TCopyMark CopyMark;
+    // When given, the finished output (whole, and the source unchanged) is handed to it instead
+    // of being committed here: the caller commits it, with others, or lets it go.
+    std::function<void(std::unique_ptr<platform::TFileStream> output)> CommitLater;
 };
 
 // "<source>.rtf", in outputFolder when one is given; named after the source's long name where it
@@ -76,4 +73,4 @@ private:
     std::unique_ptr<platform::TFileStream> SourceStream;
 };
 
-} // namespace Unit1
+} // namespace conversion

@@ -2,7 +2,9 @@
 
 #include "FileSystems.h"
 #include "HiddenName.h"
+#include "SlashPaths.h"
 #include "SystemCalls.h"
+#include "platform/streams/Files.h"
 
 #include <algorithm>
 #include <climits>
@@ -78,13 +80,6 @@ std::error_code syncDescriptor(int fd, int (*sync)(int)) {
     return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS || error == ESPIPE;
 }
 
-std::string parentFolder(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 } // namespace
 
 // What an output holds while it is written, and the steps that OutputFile's calls are made of.
@@ -137,9 +132,8 @@ OutputFile::~OutputFile() {
 std::error_code OutputFile::create(const std::string& path, const TCreateOptions& options,
                                    const TMarkSource&) {
     state_->replaceAllowed_ = options.ReplaceExisting;
-    const auto slash = path.find_last_of('/');
-    state_->name_ = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (auto error = state_->openFolder(parentFolder(path)))
+    state_->name_ = fileNameOf(path);
+    if (auto error = state_->openFolder(folderOf(path)))
         return error;
 
     // Look before opening: opening a device or a pipe can have effects of its own.

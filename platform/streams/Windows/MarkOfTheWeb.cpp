@@ -94,4 +94,9 @@ std::error_code MarkOfTheWebCopy::copy() {
     return {};
 }
 
+MarkCopyStandIn& markCopyStandIn() {
+    static MarkCopyStandIn standIn;
+    return standIn;
+}
+
 } // namespace platform::windows

@@ -6,6 +6,7 @@
 
 #include "FileIO.h"
 
+#include <functional>
 #include <string>
 #include <system_error>
 
@@ -35,5 +36,13 @@ private:
     io::FileHandle source_ = io::noFile; // the source's mark, when it has one
     io::FileHandle target_ = io::noFile; // the new file's, once opened
 };
+
+// What the tests put in place of the system's copy of a mark, to see when and to which file it is
+// made, or to make it fail (Wine keeps no marks to copy). It runs where the copy would, once the
+// new file is marked for deletion, and its failure fails the create. Empty, as it is unless a
+// test sets it: the system's own copy.
+using MarkCopyStandIn =
+    std::function<std::error_code(const std::string& from, const std::string& to)>;
+MarkCopyStandIn& markCopyStandIn();
 
 } // namespace platform::windows

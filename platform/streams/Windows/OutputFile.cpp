@@ -173,7 +173,8 @@ std::error_code OutputFile::State::createTemporary(const TMarkSource& mark) {
     // The source's Mark of the Web is opened before the new file exists, and the new file's
     // stream for it before the file is marked for deletion, after which none can be opened.
     windows::MarkOfTheWebCopy markCopy;
-    const bool ownCopy = !mark.FileName.empty() && !mark.Copy;
+    const auto& standIn = windows::markCopyStandIn();
+    const bool ownCopy = !mark.FileName.empty() && !standIn;
     if (ownCopy) {
         if (auto error = markCopy.openSource(mark.FileName))
             return error;
@@ -194,7 +195,7 @@ std::error_code OutputFile::State::createTemporary(const TMarkSource& mark) {
             if (ownCopy)
                 return markCopy.copy();
             if (!mark.FileName.empty())
-                return mark.Copy(mark.FileName, windows::toUtf8(path));
+                return standIn(mark.FileName, windows::toUtf8(path));
             return {};
         }
         if (const DWORD error = ::GetLastError(); error != ERROR_FILE_EXISTS)

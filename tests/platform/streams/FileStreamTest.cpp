@@ -2,9 +2,13 @@
 
 #include "FileIO.h"
 #include "TestFiles.h"
+#include "platform/errors/ErrorMessage.h"
+#include "platform/streams/Files.h"
 #include "platform/streams/Streams.h"
 
 #include <gmock/gmock.h>
+#include <new>
+#include <stdexcept>
 
 using namespace platform;
 using namespace testing_support;
@@ -60,6 +64,40 @@ TEST(DescribeError, DropsTrailingSpacesControlCharactersAndFullStops) {
         SCOPED_TRACE(c.raw);
         category.text = c.raw;
         EXPECT_EQ(io::describeError({1, category}), c.trimmed);
+    }
+}
+
+// The text every caller tells the user: the cause follows only a transfer's fixed text, and
+// only where the caller shows causes; a file's error says its reason in its message already.
+TEST(ErrorMessage, AddsATransfersCauseOnlyWhereTheCallerShowsOne) {
+    TextCategory category;
+    category.text = "Disk full";
+    const std::error_code full{1, category};
+    struct Case {
+        const char* what;
+        std::exception_ptr error;
+        std::string shown, withCause;
+    } cases[] = {
+        {"a write with a cause", std::make_exception_ptr(EWriteError(full)), "Stream write error",
+         "Stream write error (Disk full)"},
+        {"a read cut short", std::make_exception_ptr(EReadError()), "Stream read error",
+         "Stream read error"},
+        {"a file's error", std::make_exception_ptr(EFCreateError("memo.rtf", "Disk full", full)),
+         "Cannot create file \"" + io::fullPathName("memo.rtf") + "\". Disk full",
+         "Cannot create file \"" + io::fullPathName("memo.rtf") + "\". Disk full"},
+        {"out of memory", std::make_exception_ptr(std::bad_alloc()), "Out of memory",
+         "Out of memory"},
+        {"any other error", std::make_exception_ptr(std::runtime_error("Out of luck")),
+         "Out of luck", "Out of luck"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            std::rethrow_exception(c.error);
+        } catch (const std::exception& error) {
+            EXPECT_EQ(ErrorMessage(error, TCauseShown::No), c.shown);
+            EXPECT_EQ(ErrorMessage(error, TCauseShown::Yes), c.withCause);
+        }
     }
 }
 

@@ -1,13 +1,15 @@
 // output_until_killed MOMENT OUTPUT [SOURCE] EVENT: begins the output OUTPUT as the converter
 // does, goes on to MOMENT, says so by setting the named event EVENT, and waits there until it is
 // killed, so that a test can look at what a program killed at that moment leaves. The moments:
-//   mark-copy    in the copy of SOURCE's Mark of the Web to the new file (a stand-in for it)
+//   mark-copy    in the copy of SOURCE's Mark of the Web to the new file (the streams' stand-in
+//                for it)
 //   replaced     after publish failed, the old output OUTPUT having been moved meanwhile to
 //                OUTPUT.old and another file put in its place
 //   name-taken   after publish failed, another file having been put meanwhile at the name of
 //                the new output OUTPUT
 // Exits with 1, and says why, when the moment is not reached as it should be.
 
+#include "MarkOfTheWeb.h"
 #include "OutputFile.h"
 #include "platform/streams/Files.h"
 #include "platform/text/WideText.h"
@@ -60,11 +62,11 @@ int wmain(int argc, wchar_t** argv) {
     if (moment == L"mark-copy") {
         if (argc != 5)
             return fail("mark-copy needs a SOURCE");
-        platform::TMarkSource mark{
-            toUtf8(argv[3]), [event](const std::string&, const std::string&) -> std::error_code {
-                waitToBeKilled(event);
-            }};
-        file.create(toUtf8(output), {}, mark);
+        platform::windows::markCopyStandIn() = [event](const std::string&,
+                                                       const std::string&) -> std::error_code {
+            waitToBeKilled(event);
+        };
+        file.create(toUtf8(output), {}, platform::TMarkSource{toUtf8(argv[3])});
         return fail("the mark was not copied");
     }
     if (auto error = file.create(toUtf8(output), {}, {}))

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <memory>
+#include <new>
 
 using namespace platform;
 using namespace testing_support;
@@ -50,6 +51,7 @@ TEST_F(ErrorDisplayTest, ShowsEachStreamErrorWithAFullStopTheTitleAndTheErrorIco
         // The window's text stays the same whatever the cause.
         {"write", [] { throw EWriteError(std::make_error_code(std::errc::no_space_on_device)); },
          "Stream write error."},
+        {"out of memory", [] { throw std::bad_alloc(); }, "Out of memory."},
         {"any other error", [] { throw std::runtime_error("Out of luck"); }, "Out of luck."},
     };
     for (const auto& c : cases) {

@@ -6,6 +6,9 @@
 #include "platform/widgets/Form.h"
 #include "platform/widgets/OpenDialog.h"
 
+// The window is the program's one module, Unit1, as its design names it: its file, its target
+// and its namespace keep that name, so that Unit1::TForm1 and Unit1::Form1 read as the design
+// does. The layers under it are named for what they hold (conversion::, platform::).
 namespace Unit1 {
 
 class TForm1 : public platform::TForm {
@@ -22,7 +25,7 @@ public:
     void FormDropFiles(platform::TObject* Sender, const std::vector<std::string>& Files);
 
     // The source chosen with "Open", held until "Convert" or the next Open lets it go.
-    TSourceOperations Operations;
+    conversion::TSourceOperations Operations;
 
 private:
     void ShowModalMessage(const std::string& text);

@@ -16,6 +16,9 @@ public:
 
     const std::string& Message() const noexcept { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }
+    // What the system said went wrong underneath, for a caller that shows it after the message
+    // (ErrorMessage.h); empty where the message tells all there is.
+    virtual std::string CauseText() const { return {}; }
 
 private:
     std::string message_;

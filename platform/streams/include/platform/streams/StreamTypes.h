@@ -3,7 +3,6 @@
 // The values that describe a stream's file, shared by the streams and the file layer under them.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <system_error>
 
@@ -22,20 +21,12 @@ struct TCreateOptions {
     bool ReplaceExisting = true;
 };
 
-// Copies the mark that says where a file came from, from the file named first to the one named
-// second. Returns why it could not; a file without a mark, or a file system that keeps none, is
-// no failure.
-using TCopyMark = std::function<std::error_code(const std::string& from, const std::string& to)>;
-
 // Windows: the file whose Mark of the Web a created file keeps, as a file made from a download is
 // itself one (the Zone.Identifier stream by which Windows knows a downloaded file, and opens it
 // with care). It is copied to the new file under its hidden name, before it takes its name, and
 // once that file is marked for deletion, so that a program killed in the copy leaves nothing.
 struct TMarkSource {
     std::string FileName; // none when empty
-    // The system's own way when empty. Otherwise it stands in for that copy where it writes the
-    // mark: the new file is then marked for deletion. Its failure fails the create.
-    TCopyMark Copy;
 };
 
 // What tells whether a file was changed: its size and the time of its last change (on Unix the

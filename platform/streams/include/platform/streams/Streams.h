@@ -72,6 +72,7 @@ public:
     ETransferError(const char* message, std::error_code cause)
         : EStreamError(message), cause_(cause) {}
     std::error_code Cause() const { return cause_; }
+    std::string CauseText() const override { return cause_ ? cause_.message() : std::string(); }
 
 private:
     std::error_code cause_;
