@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace platform::windows {
+namespace platform::text {
 
 // Invalid sequences become U+FFFD in either direction, so a name that cannot be carried over
 // exactly fails to open rather than opening a different file by a shortened name.
@@ -30,4 +30,4 @@ std::string toUtf8(std::wstring_view text) {
     return narrow;
 }
 
-} // namespace platform::windows
+} // namespace platform::text

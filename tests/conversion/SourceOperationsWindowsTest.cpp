@@ -46,14 +46,14 @@ class MarkOfTheWebTest : public SourceOperationsTest {
 protected:
     // The mark's copy, until the test ends, records each call and answers with result.
     void recording(const std::string& output, std::error_code result = {}) {
-        platform::windows::markCopyStandIn() = [this, output, result](const std::string& from,
-                                                                      const std::string& to) {
+        platform::io::native::markCopyStandIn() = [this, output, result](const std::string& from,
+                                                                         const std::string& to) {
             copies.push_back({from, to, listed(to), exists(output)});
             return result;
         };
     }
     void TearDown() override {
-        platform::windows::markCopyStandIn() = nullptr;
+        platform::io::native::markCopyStandIn() = nullptr;
         SourceOperationsTest::TearDown();
     }
     std::vector<MarkCopy> copies;

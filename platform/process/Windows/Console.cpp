@@ -39,7 +39,7 @@ bool isTerminal(Channel channel) {
 void write(Channel channel, std::string_view text) {
     if (isTerminal(channel)) {
         std::fflush(streamOf(channel));
-        writeWide(handleOf(channel), windows::toWide(text));
+        writeWide(handleOf(channel), text::toWide(text));
         return;
     }
     std::fwrite(text.data(), 1, text.size(), streamOf(channel));
@@ -49,7 +49,7 @@ void write(Channel channel, std::string_view text) {
 // overwritten with spaces instead.
 void showStatusLine(std::string_view text) {
     std::lock_guard lock(statusMutex);
-    std::wstring line = L"\r" + windows::toWide(text);
+    std::wstring line = L"\r" + text::toWide(text);
     const size_t width = line.size() - 1;
     if (width < statusWidth)
         line.append(statusWidth - width, L' ');

@@ -7,6 +7,6 @@ int wmain(int argc, wchar_t** argv) {
     platform::process::restrictLibrarySearch();
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.push_back(platform::windows::toUtf8(argv[i]));
+        arguments.push_back(platform::text::toUtf8(argv[i]));
     return programMain(std::move(arguments));
 }

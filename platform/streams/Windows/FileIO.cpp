@@ -9,9 +9,9 @@
 
 namespace platform::io {
 
-using windows::handleOf;
-using windows::lastError;
-using windows::win32Path;
+using native::handleOf;
+using native::lastError;
+using native::win32Path;
 
 namespace {
 
@@ -27,7 +27,7 @@ Transfer transferFull(std::int64_t count, Move move) {
         if (!move(transfer.moved, chunk, moved)) {
             const DWORD error = ::GetLastError();
             if (error != ERROR_HANDLE_EOF && error != ERROR_BROKEN_PIPE)
-                transfer.error = windows::windowsError(error);
+                transfer.error = native::windowsError(error);
             break;
         }
         if (moved == 0)
@@ -40,9 +40,9 @@ Transfer transferFull(std::int64_t count, Move move) {
 // path with its last part given way to name, unless the two are one name.
 std::string withLastPart(const std::string& path, const std::wstring& name) {
     const std::string given = fileNameOf(path);
-    if (name.empty() || windows::sameName(windows::toWide(given), name))
+    if (name.empty() || native::sameName(text::toWide(given), name))
         return path;
-    return path.substr(0, path.size() - given.size()) + windows::toUtf8(name);
+    return path.substr(0, path.size() - given.size()) + text::toUtf8(name);
 }
 
 std::int64_t fromFileTime(const LARGE_INTEGER& time) {
@@ -56,12 +56,12 @@ std::error_code openFileForRead(const std::string& path, FileHandle& file,
     file = noFile;
     // Look before opening: opening a device can have effects of its own.
     const std::wstring win32 = win32Path(path);
-    if (auto error = windows::checkPath(win32))
+    if (auto error = native::checkPath(win32))
         return error;
     // No sharing at all: while it is held, no program, this one included, can open the file
     // again, by this name or another (a hard link), for reading or writing, or delete it.
-    HANDLE handle = windows::openFile(win32, GENERIC_READ, 0, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN);
+    HANDLE handle = native::openFile(win32, GENERIC_READ, 0, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN);
     if (handle == INVALID_HANDLE_VALUE)
         return lastError();
     file = reinterpret_cast<FileHandle>(handle);
@@ -92,7 +92,7 @@ Transfer writeFull(FileHandle file, const void* buffer, std::int64_t count) {
         return ::WriteFile(handleOf(file), bytes + done, chunk, &moved, nullptr);
     });
     if (transfer.moved < count && !transfer.error)
-        transfer.error = windows::windowsError(ERROR_DISK_FULL);
+        transfer.error = native::windowsError(ERROR_DISK_FULL);
     return transfer;
 }
 
@@ -129,16 +129,16 @@ std::error_code readFileVersion(FileHandle file, TFileVersion& version) {
 
 std::optional<FileIdentity> identifyFile(const std::string& path) {
     const std::wstring win32 = win32Path(path);
-    if (windows::checkPath(win32))
+    if (native::checkPath(win32))
         return std::nullopt;
     // No access asked for, and every kind of sharing offered: this looks at a file that another
     // open holds without disturbing it. Links are looked at themselves, not followed.
     HANDLE handle =
-        windows::openFile(win32, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+        native::openFile(win32, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
     if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    const auto identity = windows::identityOf(handle);
+    const auto identity = native::identityOf(handle);
     ::CloseHandle(handle);
     return identity;
 }
@@ -149,27 +149,27 @@ OutputFolder::~OutputFolder() {
 
 std::error_code OutputFolder::hold(const std::string& path) {
     const std::wstring win32 = win32Path(path);
-    if (auto error = windows::checkPath(win32))
+    if (auto error = native::checkPath(win32))
         return error;
     const DWORD attributes = ::GetFileAttributesW(win32.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return lastError();
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return windows::windowsError(ERROR_DIRECTORY);
+        return native::windowsError(ERROR_DIRECTORY);
     // Opened for listing, so that its sharing counts, and shared for anything but deletion: a
     // rename or a removal of the folder needs that. Files in it are made and renamed as ever.
-    HANDLE folder = windows::openFile(win32, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+    HANDLE folder = native::openFile(win32, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
     if (folder == INVALID_HANDLE_VALUE)
         return lastError();
     // The name may have been given to something else since the look.
-    std::error_code error = windows::refuseLink(folder);
+    std::error_code error = native::refuseLink(folder);
     BY_HANDLE_FILE_INFORMATION information{};
     if (!error && !::GetFileInformationByHandle(folder, &information))
         error = lastError();
     else if (!error && !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        error = windows::windowsError(ERROR_DIRECTORY);
+        error = native::windowsError(ERROR_DIRECTORY);
     if (error) {
         ::CloseHandle(folder);
         return error;
@@ -180,17 +180,17 @@ std::error_code OutputFolder::hold(const std::string& path) {
 }
 
 std::string fullPathName(const std::string& path) {
-    const std::wstring wide = windows::toWide(path);
+    const std::wstring wide = text::toWide(path);
     if (wide.starts_with(L"\\\\?\\"))
         return path;
-    return windows::toUtf8(windows::fullPath(wide));
+    return text::toUtf8(native::fullPath(wide));
 }
 
 // A search for the name alone finds the file by its long name or its short one, and gives the
 // long one; a name with wildcards would find another file, and names none.
 std::string longFileName(const std::string& path) {
     const std::wstring win32 = win32Path(path);
-    if (windows::checkPath(win32) || fileNameOf(path).find_first_of("*?<>\"") != std::string::npos)
+    if (native::checkPath(win32) || fileNameOf(path).find_first_of("*?<>\"") != std::string::npos)
         return path;
     WIN32_FIND_DATAW found{};
     HANDLE search = ::FindFirstFileW(win32.c_str(), &found);

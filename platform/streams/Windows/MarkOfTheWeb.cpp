@@ -7,7 +7,7 @@
 #include <vector>
 #include <windows.h>
 
-namespace platform::windows {
+namespace platform::io::native {
 namespace {
 
 const std::wstring markStream = L":Zone.Identifier";
@@ -99,4 +99,4 @@ MarkCopyStandIn& markCopyStandIn() {
     return standIn;
 }
 
-} // namespace platform::windows
+} // namespace platform::io::native

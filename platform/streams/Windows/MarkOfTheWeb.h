@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-namespace platform::windows {
+namespace platform::io::native {
 
 // The copy of one file's mark to a new file, in the three steps that the new file's life needs:
 // a stream of a file marked for deletion cannot be opened, yet the file is to be marked before
@@ -45,4 +45,4 @@ using MarkCopyStandIn =
     std::function<std::error_code(const std::string& from, const std::string& to)>;
 MarkCopyStandIn& markCopyStandIn();
 
-} // namespace platform::windows
+} // namespace platform::io::native

@@ -12,8 +12,8 @@
 
 namespace platform::io {
 
-using windows::lastError;
-using windows::windowsError;
+using native::lastError;
+using native::windowsError;
 
 namespace {
 
@@ -105,8 +105,8 @@ std::error_code OutputFile::create(const std::string& path, const TCreateOptions
                                    const TMarkSource& mark) {
     state_->replaceAllowed_ = options.ReplaceExisting;
     // Look before opening: opening a device can have effects of its own.
-    state_->path_ = windows::win32Path(path);
-    if (auto error = windows::checkPath(state_->path_))
+    state_->path_ = native::win32Path(path);
+    if (auto error = native::checkPath(state_->path_))
         return error;
     const auto separator = state_->path_.find_last_of(L'\\');
     state_->folder_ = state_->path_.substr(0, separator);
@@ -114,7 +114,7 @@ std::error_code OutputFile::create(const std::string& path, const TCreateOptions
 
     const DWORD attributes = ::GetFileAttributesW(state_->path_.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (isReparsePoint(attributes) && windows::mayBeLink(state_->path_))
+        if (isReparsePoint(attributes) && native::mayBeLink(state_->path_))
             return FileError::SymbolicLink;
         // Said at once rather than left to the open for writing, which an administrator's
         // rights may let through where the file's owner could not replace it.
@@ -148,19 +148,19 @@ std::error_code OutputFile::finishWriting() {
 // replacement needs, so that no other program can read or write it until it is replaced (an
 // open for its attributes alone Windows never bars).
 std::error_code OutputFile::State::openExisting() {
-    existing_ = windows::openFile(path_, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
-                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+    existing_ = native::openFile(path_, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
     if (existing_ == INVALID_HANDLE_VALUE)
         return lastError();
-    if (auto error = windows::refuseLink(existing_))
+    if (auto error = native::refuseLink(existing_))
         return error;
     // Opened by the short name of a file named otherwise, which the new output would replace.
-    const std::wstring ownName = windows::nameOf(existing_);
+    const std::wstring ownName = native::nameOf(existing_);
     if (ownName.empty())
         return lastError();
-    if (!windows::sameName(ownName, name_))
+    if (!native::sameName(ownName, name_))
         return FileError::ShortNameOfAnotherFile;
-    const auto identity = windows::identityOf(existing_);
+    const auto identity = native::identityOf(existing_);
     if (!identity)
         return lastError();
     if (::GetFileType(existing_) != FILE_TYPE_DISK)
@@ -172,8 +172,8 @@ std::error_code OutputFile::State::openExisting() {
 std::error_code OutputFile::State::createTemporary(const TMarkSource& mark) {
     // The source's Mark of the Web is opened before the new file exists, and the new file's
     // stream for it before the file is marked for deletion, after which none can be opened.
-    windows::MarkOfTheWebCopy markCopy;
-    const auto& standIn = windows::markCopyStandIn();
+    native::MarkOfTheWebCopy markCopy;
+    const auto& standIn = native::markCopyStandIn();
     const bool ownCopy = !mark.FileName.empty() && !standIn;
     if (ownCopy) {
         if (auto error = markCopy.openSource(mark.FileName))
@@ -181,8 +181,8 @@ std::error_code OutputFile::State::createTemporary(const TMarkSource& mark) {
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::wstring path = folder_ + L"\\" + hiddenName();
-        temporary_ = windows::openFile(path, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_NEW,
-                                       FILE_ATTRIBUTE_NORMAL);
+        temporary_ = native::openFile(path, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL);
         if (temporary_ != INVALID_HANDLE_VALUE) {
             temporaryPath_ = path;
             if (auto error = markCopy.openTarget(temporary_, path))
@@ -195,7 +195,7 @@ std::error_code OutputFile::State::createTemporary(const TMarkSource& mark) {
             if (ownCopy)
                 return markCopy.copy();
             if (!mark.FileName.empty())
-                return standIn(mark.FileName, windows::toUtf8(path));
+                return standIn(mark.FileName, text::toUtf8(path));
             return {};
         }
         if (const DWORD error = ::GetLastError(); error != ERROR_FILE_EXISTS)
@@ -269,7 +269,7 @@ void OutputFile::State::discardTemporary() {
 }
 
 std::error_code OutputFile::State::replaceExisting() {
-    const std::string path = windows::toUtf8(path_);
+    const std::string path = text::toUtf8(path_);
     if (identifyFile(path) != existingIdentity_)
         return FileError::ReplacedMeanwhile;
     return renameUnmarked([this] {

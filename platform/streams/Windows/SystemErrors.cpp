@@ -5,7 +5,7 @@
 #include <string>
 #include <windows.h>
 
-namespace platform::windows {
+namespace platform::io::native {
 namespace {
 
 class WindowsCategory : public std::error_category {
@@ -19,7 +19,7 @@ public:
             nullptr, static_cast<DWORD>(value), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
         if (length == 0)
             return "System error " + std::to_string(static_cast<DWORD>(value));
-        std::string message = toUtf8({text, length});
+        std::string message = text::toUtf8({text, length});
         ::LocalFree(text);
         return message;
     }
@@ -40,4 +40,4 @@ std::error_code lastError() {
     return windowsError(::GetLastError());
 }
 
-} // namespace platform::windows
+} // namespace platform::io::native

@@ -5,11 +5,11 @@
 
 #include <system_error>
 
-namespace platform::windows {
+namespace platform::io::native {
 
 const std::error_category& windowsCategory() noexcept;
 std::error_code windowsError(unsigned long code);
 // GetLastError() as an error, taken at once.
 std::error_code lastError();
 
-} // namespace platform::windows
+} // namespace platform::io::native

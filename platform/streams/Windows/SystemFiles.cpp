@@ -10,7 +10,7 @@
 #include <vector>
 #include <windows.h>
 
-namespace platform::windows {
+namespace platform::io::native {
 namespace {
 
 const std::wstring verbatimPrefix = L"\\\\?\\";
@@ -84,7 +84,7 @@ std::wstring fullPath(const std::wstring& path) {
 }
 
 std::wstring win32Path(const std::string& path) {
-    const std::wstring wide = toWide(path);
+    const std::wstring wide = text::toWide(path);
     if (wide.starts_with(verbatimPrefix))
         return wide;
     const std::wstring full = fullPath(wide);
@@ -157,4 +157,4 @@ std::optional<io::FileIdentity> identityOf(void* handle) {
                                 information.nFileIndexLow};
 }
 
-} // namespace platform::windows
+} // namespace platform::io::native

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-namespace platform::windows {
+namespace platform::io::native {
 
 // GetFullPathNameW of a name, whatever its length; the name itself when it has none.
 std::wstring fullPath(const std::wstring& path);
@@ -55,4 +55,4 @@ inline void* handleOf(std::intptr_t file) {
     return reinterpret_cast<void*>(file);
 }
 
-} // namespace platform::windows
+} // namespace platform::io::native

@@ -39,7 +39,7 @@ std::vector<std::string> commandLineArguments() {
     wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     std::vector<std::string> arguments;
     for (int i = 1; words && i < count; ++i)
-        arguments.push_back(windows::toUtf8(words[i]));
+        arguments.push_back(text::toUtf8(words[i]));
     ::LocalFree(words);
     return arguments;
 }
@@ -55,7 +55,7 @@ std::string ProgramPath() {
             ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length < path.size()) {
             path.resize(length);
-            return windows::toUtf8(path);
+            return text::toUtf8(path);
         }
         path.resize(path.size() * 2); // cut short: the whole path is needed for its last part
     }
@@ -67,10 +67,10 @@ TApplication::Toolkit::~Toolkit() {
 }
 
 std::string LowerCaseText(std::string_view text) {
-    std::wstring wide = windows::toWide(text);
+    std::wstring wide = text::toWide(text);
     if (!wide.empty())
         ::CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
-    return windows::toUtf8(wide);
+    return text::toUtf8(wide);
 }
 
 TApplication::TApplication(int&, char**)
@@ -91,7 +91,7 @@ int TApplication::Answer(const std::string& text) {
     const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
     if (output && output != INVALID_HANDLE_VALUE && ::GetFileType(output) != FILE_TYPE_UNKNOWN)
         return WriteAnswer(text);
-    const std::wstring wide = windows::toWide(text);
+    const std::wstring wide = text::toWide(text);
     if (::AttachConsole(ATTACH_PARENT_PROCESS)) {
         const HANDLE console =
             ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
@@ -105,7 +105,7 @@ int TApplication::Answer(const std::string& text) {
             ::CloseHandle(console);
         return shown ? 0 : 1;
     }
-    const std::wstring title = windows::toWide(ApplicationTitle());
+    const std::wstring title = text::toWide(ApplicationTitle());
     ::MessageBoxW(nullptr, wide.c_str(), title.c_str(), MB_OK | MB_ICONINFORMATION);
     return 0;
 }

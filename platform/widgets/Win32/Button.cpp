@@ -5,7 +5,7 @@ namespace platform::widgets {
 
 void CreateButtonControl(TButton& button, HWND form, int id, HFONT font) {
     const TRect& r = button.BoundsRect;
-    HWND control = ::CreateWindowExW(0, L"BUTTON", windows::toWide(button.Caption).c_str(),
+    HWND control = ::CreateWindowExW(0, L"BUTTON", text::toWide(button.Caption).c_str(),
                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, r.Left,
                                      r.Top, r.Width(), r.Height(), form,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),

@@ -15,7 +15,7 @@ HFONT CreateFontOf(const TFont& font) {
     logFont.lfUnderline = font.Underline;
     logFont.lfStrikeOut = font.StrikeOut;
     logFont.lfCharSet = DEFAULT_CHARSET;
-    const std::wstring face = windows::toWide(font.Name);
+    const std::wstring face = text::toWide(font.Name);
     std::wcsncpy(logFont.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     return ::CreateFontIndirectW(&logFont);
 }

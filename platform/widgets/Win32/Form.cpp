@@ -101,7 +101,7 @@ std::optional<std::vector<std::string>> droppedFiles(HDROP drop) {
         const DWORD attributes = ::GetFileAttributesW(name.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
             return std::nullopt;
-        files.push_back(windows::toUtf8(name));
+        files.push_back(text::toUtf8(name));
     }
     return files;
 }
@@ -284,7 +284,7 @@ void TForm::Window::takeIcons(HICON small, HICON big) {
 
 void TForm::BuildWindow() {
     const TFormDescription& d = description_;
-    const std::wstring className = windows::toWide(className_);
+    const std::wstring className = text::toWide(className_);
     const DWORD style = styleOf(d);
     // The definition gives the client area; the frame comes on top of it.
     const RECT bounds = widgets::SystemFrame()({0, 0, d.ClientWidth, d.ClientHeight}, style,
@@ -295,10 +295,10 @@ void TForm::BuildWindow() {
     HFONT font = widgets::CreateFontOf(d.Font);
     // Made before the window, so that the window procedure finds it from the first message on.
     auto window = std::make_unique<Window>(*this, font);
-    HWND handle = ::CreateWindowExW(0, registerFormClass(className, d.Color),
-                                    windows::toWide(d.Caption).c_str(), style, left, top,
-                                    bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr,
-                                    nullptr, ::GetModuleHandleW(nullptr), window.get());
+    HWND handle =
+        ::CreateWindowExW(0, registerFormClass(className, d.Color), text::toWide(d.Caption).c_str(),
+                          style, left, top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                          nullptr, nullptr, ::GetModuleHandleW(nullptr), window.get());
     if (!handle)
         throw Exception("Cannot create the window " + Name);
 

@@ -45,7 +45,7 @@ std::uint32_t numberAt(const char* data) {
 } // namespace
 
 std::string AbsoluteFileName(const std::string& name) {
-    const std::wstring wide = windows::toWide(name);
+    const std::wstring wide = text::toWide(name);
     std::wstring full(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
@@ -54,7 +54,7 @@ std::string AbsoluteFileName(const std::string& name) {
             return {};
         if (length < full.size()) {
             full.resize(length);
-            return windows::toUtf8(full);
+            return text::toUtf8(full);
         }
         full.resize(length); // the size needed, its ending NUL included
     }
@@ -72,7 +72,7 @@ bool IsFullyQualifiedName(std::wstring_view name) {
 std::string EncodeFileList(const std::vector<std::string>& files) {
     std::string body;
     for (const std::string& file : files) {
-        const std::wstring name = windows::toWide(file);
+        const std::wstring name = text::toWide(file);
         putNumber(body, static_cast<std::uint32_t>(name.size()));
         body.append(reinterpret_cast<const char*>(name.data()), name.size() * sizeof(wchar_t));
     }
@@ -111,7 +111,7 @@ std::vector<std::string> DecodeFileList(const void* data, std::size_t bytes) {
         // against a current folder, which this process's is not the sender's.
         if (name.find(L'\0') != std::wstring::npos || !IsFullyQualifiedName(name))
             return {};
-        files.push_back(windows::toUtf8(name));
+        files.push_back(text::toUtf8(name));
     }
     return files;
 }

@@ -99,7 +99,7 @@ bool transferAll(HANDLE pipe, bool write, char* data, DWORD bytes, DWORD timeout
 std::wstring DocumentPipeName(const std::string& applicationId) {
     DWORD session = 0;
     ::ProcessIdToSessionId(::GetCurrentProcessId(), &session);
-    return L"\\\\.\\pipe\\" + windows::toWide(applicationId) + L".Documents." + currentUserSid() +
+    return L"\\\\.\\pipe\\" + text::toWide(applicationId) + L".Documents." + currentUserSid() +
            L"." + std::to_wstring(session);
 }
 

@@ -13,8 +13,7 @@ void ShowMessageBox(TForm* owner, const std::string& text, const std::string& ca
     UINT style = MB_OK | (ownerWindow ? MB_APPLMODAL : MB_TASKMODAL);
     if (icon == TMessageBoxIcon::Error)
         style |= MB_ICONERROR;
-    ::MessageBoxW(ownerWindow, windows::toWide(text).c_str(), windows::toWide(caption).c_str(),
-                  style);
+    ::MessageBoxW(ownerWindow, text::toWide(text).c_str(), text::toWide(caption).c_str(), style);
 }
 
 } // namespace platform

@@ -51,8 +51,8 @@ std::string OpenDialogFailureText(DWORD error) {
 }
 
 bool RunOpenDialog(TOpenDialog& options, HWND owner, const OpenDialogCalls& calls) {
-    const std::wstring filter = DialogFilterList(windows::toWide(options.Filter));
-    const std::wstring kept = windows::toWide(options.FileName);
+    const std::wstring filter = DialogFilterList(text::toWide(options.Filter));
+    const std::wstring kept = text::toWide(options.FileName);
     std::vector<wchar_t> file(OpenDialogNameCapacity, L'\0');
 
     OPENFILENAMEW dialog{};
@@ -91,7 +91,7 @@ bool RunOpenDialog(TOpenDialog& options, HWND owner, const OpenDialogCalls& call
         }
         throw Exception(OpenDialogFailureText(error));
     }
-    options.FileName = windows::toUtf8(file.data());
+    options.FileName = text::toUtf8(file.data());
     options.FilterIndex = static_cast<int>(dialog.nFilterIndex);
     return true;
 }

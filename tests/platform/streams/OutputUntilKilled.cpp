@@ -19,7 +19,7 @@
 #include <windows.h>
 
 using platform::io::OutputFile;
-using platform::windows::toUtf8;
+using platform::text::toUtf8;
 
 namespace {
 
@@ -62,8 +62,8 @@ int wmain(int argc, wchar_t** argv) {
     if (moment == L"mark-copy") {
         if (argc != 5)
             return fail("mark-copy needs a SOURCE");
-        platform::windows::markCopyStandIn() = [event](const std::string&,
-                                                       const std::string&) -> std::error_code {
+        platform::io::native::markCopyStandIn() = [event](const std::string&,
+                                                          const std::string&) -> std::error_code {
             waitToBeKilled(event);
         };
         file.create(toUtf8(output), {}, platform::TMarkSource{toUtf8(argv[3])});

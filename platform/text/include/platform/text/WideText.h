@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform::windows {
+namespace platform::text {
 
 std::wstring toWide(std::string_view text);
 std::string toUtf8(std::wstring_view text);
 
-} // namespace platform::windows
+} // namespace platform::text
