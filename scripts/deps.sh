@@ -40,9 +40,10 @@ QUILLMARK_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googlet
     nsis wine wine64 fonts-wine unzip icoutils xvfb openbox xdotool wmctrl x11-utils imagemagick)
 # What the web page needs: Debian's emscripten (with its prebuilt system libraries) to build the
 # conversion for the browser, GoogleTest's sources to build its tables for node, and Debian's
-# Chromium and Firefox ESR for its tests and its screenshot. Node.js with npm runs the tests and
+# Chromium and Firefox ESR for its tests and its screenshot; librsvg's rsvg-convert draws the
+# installed app's PNG icons from the SVG. Node.js with npm runs the tests and
 # fetches puppeteer-core and axe-core from npm (tests/web/package-lock.json).
-QUILLMARK_WEB_PACKAGES=(cmake ninja-build emscripten googletest nodejs chromium firefox-esr)
+QUILLMARK_WEB_PACKAGES=(cmake ninja-build emscripten googletest nodejs chromium firefox-esr librsvg2-bin)
 QUILLMARK_BENCH_PACKAGES=(pkgconf libxcb1-dev libxcb-damage0-dev xvfb "${QUILLMARK_FUSE_PACKAGES[@]}")
 
 ensure_packages() {

@@ -28,4 +28,9 @@ foreach(browser chromium firefox)
     COMMAND ${NODE} --test --test-concurrency=1 ${CMAKE_CURRENT_SOURCE_DIR}/web/page.test.mjs)
   set_tests_properties(web_page_${browser} PROPERTIES TIMEOUT 900 LABELS e2e RUN_SERIAL ON
     ENVIRONMENT "QUILLMARK_BROWSER=${browser};QUILLMARK_SITE=${CMAKE_BINARY_DIR}/site;QUILLMARK_ARTEFACTS=${CMAKE_BINARY_DIR}/artefacts")
+  # The installed app (its icons, file handlers and launches) and the headers the site sends.
+  add_test(NAME web_app_${browser}
+    COMMAND ${NODE} --test --test-concurrency=1 ${CMAKE_CURRENT_SOURCE_DIR}/web/app.test.mjs)
+  set_tests_properties(web_app_${browser} PROPERTIES TIMEOUT 300 LABELS e2e RUN_SERIAL ON
+    ENVIRONMENT "QUILLMARK_BROWSER=${browser};QUILLMARK_SITE=${CMAKE_BINARY_DIR}/site")
 endforeach()

@@ -154,6 +154,22 @@ function openChosen(files, state) {
   updateButtons();
 }
 
+// Documents dropped on the page, or opened with the installed app, are converted at once.
+function convertDropped(files) {
+  openChosen(files, 'waiting');
+  convertNext();
+}
+
+// The installed app opens the .pwd files the system hands it (its manifest's file handlers),
+// in the window already open where there is one. The browser keeps them until the page takes
+// them, which it does once its converter has started.
+function takeLaunchedFiles() {
+  if (!('launchQueue' in window)) return;
+  window.launchQueue.setConsumer(async (launch) => {
+    if (launch.files.length) convertDropped(await Promise.all(launch.files.map((handle) => handle.getFile())));
+  });
+}
+
 function updateButtons() {
   $('save-all').disabled = !rows.some((row) => row.output);
 }
@@ -213,8 +229,7 @@ function setUpControls() {
     const files = [...event.dataTransfer.items]
       .filter((item) => item.kind === 'file' && !item.webkitGetAsEntry()?.isDirectory)
       .map((item) => item.getAsFile());
-    openChosen(files, 'waiting');
-    convertNext();
+    convertDropped(files);
   });
 }
 
@@ -256,6 +271,7 @@ async function start() {
   await Promise.all([removeEndedSessions(session), startWorker()]);
   $('open').disabled = $('convert').disabled = false;
   $('state').textContent = '';
+  takeLaunchedFiles();
   performance.mark('quillmark-usable');
   await offline;
   performance.mark('quillmark-ready');
