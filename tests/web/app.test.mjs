@@ -164,6 +164,9 @@ describe(`the installed app and the headers in ${kind}`, () => {
       assert.equal(response.headers.get('content-security-policy'), `${policy}; frame-ancestors 'none'`, path);
     }
     assert.equal((await fetch(`${site.url}_headers`)).status, 404);
+    // The README gives the same header to the hosts that read no `_headers` file.
+    const readme = readFileSync(new URL('../../README.md', import.meta.url), 'utf8');
+    assert.ok(readme.includes(`Content-Security-Policy: ${policy}; frame-ancestors 'none'`), 'README lists the header');
   });
 
   // Each against the same site served without its headers, where the refusal must not show.
