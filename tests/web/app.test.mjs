@@ -56,18 +56,32 @@ async function openPage(t, url = site.url) {
   return page;
 }
 
-// Whether a page of the site, in a worker of its own, may fetch the other origin.
+// What each worker of the site gets when it fetches the other origin: the response's text, or
+// the failure's name. A worker the test adds to the site, in every browser; in Chromium, whose
+// workers the test can reach, the page's own worker and its service worker too.
 async function workerFetches(t, at) {
-  const page = await openPage(t, `${at.url}probe.html`);
-  return page.evaluate(
-    (other) =>
-      new Promise((done) => {
-        const worker = new Worker(`probe-worker.js?${other}`);
-        worker.onmessage = ({ data }) => done(data);
-        worker.onerror = (event) => done(`worker error: ${event.message}`);
-      }),
-    other.url,
-  );
+  const fetchOther = (url) => fetch(url).then((response) => response.text(), (failure) => failure.name);
+  const probePage = await openPage(t, `${at.url}probe.html`);
+  const outcomes = {
+    probe: await probePage.evaluate(
+      (other) =>
+        new Promise((done) => {
+          const worker = new Worker(`probe-worker.js?${other}`);
+          worker.onmessage = ({ data }) => done(data);
+          worker.onerror = (event) => done(`worker error: ${event.message}`);
+        }),
+      other.url,
+    ),
+  };
+  if (kind === 'chromium') {
+    const page = await openPage(t, at.url);
+    await page.waitForSelector('html[data-ready]', { timeout: 60_000 });
+    const converter = await until(() => page.workers().find((worker) => worker.url().endsWith('/worker.js')), "the page's worker");
+    outcomes.converter = await converter.evaluate(fetchOther, other.url);
+    const target = await browser.waitForTarget((candidate) => candidate.type() === 'service_worker' && candidate.url().startsWith(at.url));
+    outcomes.serviceWorker = await (await target.worker()).evaluate(fetchOther, other.url);
+  }
+  return outcomes;
 }
 
 // Whether the site's page shows inside a frame of the other origin.
@@ -170,11 +184,14 @@ describe(`the installed app and the headers in ${kind}`, () => {
   });
 
   // Each against the same site served without its headers, where the refusal must not show.
-  test('a worker of the site cannot fetch another origin', async (t) => {
-    assert.notEqual(await workerFetches(t, site), 'fetched');
+  test("the site's workers cannot fetch another origin", async (t) => {
+    const refused = await workerFetches(t, site);
+    assert.ok(Object.values(refused).every((outcome) => outcome === 'TypeError'), JSON.stringify(refused));
     const bare = await serveSite(folder, 0, { headers: false });
     t.after(() => bare.close());
-    assert.equal(await workerFetches(t, bare), 'fetched');
+    const fetched = await workerFetches(t, bare);
+    assert.deepEqual(Object.keys(fetched), Object.keys(refused));
+    assert.ok(Object.values(fetched).every((outcome) => outcome === 'fetched'), JSON.stringify(fetched));
   });
 
   test('another origin cannot frame the page', async (t) => {
