@@ -1,21 +1,29 @@
-// The web page's benchmark, in one headless Chromium run: node bench/web.mjs SITE ROUNDS
+// The web page's benchmark, in headless Chromium and Firefox: node bench/web.mjs SITE ROUNDS [MIB]
 // - its weight: what a first visit downloads, gzipped;
 // - the time from navigation to usable (controls enabled) and to ready (nothing more fetched), on
 //   the first visit and on later ones (served by the service worker);
-// - converting a 256 MiB document into the page's private storage, against the browser's own
-//   best copy of the same File there (web-copy-worker.js), round by round in the same page.
-import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+// - converting a document of MIB MiB (1024 unless told) into the page's private storage, against
+//   the browser's own fastest copy of the same File there (web-copy-worker.js), round by round in
+//   the same page; and, for reference, cp and sync of the same file on the disk.
+import { cpSync, closeSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import { gzipSync } from 'node:zlib';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { serveSite } from '../scripts/serve-site.mjs';
 import { launch } from '../tests/web/browsers.mjs';
 
-const [siteFolder, roundsText = '5'] = process.argv.slice(2);
+const [siteFolder, roundsText = '5', mibText = '1024'] = process.argv.slice(2);
 const rounds = Number(roundsText);
+const mib = Number(mibText);
 const work = mkdtempSync(join(tmpdir(), 'quillmark-web-bench-'));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(0)} ms`;
+const speed = (time) => `${((mib / time) * 1000).toFixed(0)} MiB/s`;
+
+// Each browser's fastest own copy (measured on this machine kind): Chromium hands the File whole
+// to a writable stream, which is slow in Firefox; Firefox reads 8 MiB slices into one buffer.
+const fastestCopy = { chromium: 'blob', firefox: 'slices' };
 
 function weigh() {
   let all = 0;
@@ -33,16 +41,36 @@ function weigh() {
 const served = join(work, 'site');
 cpSync(siteFolder, served, { recursive: true });
 cpSync(new URL('web-copy-worker.js', import.meta.url), join(served, 'web-copy-worker.js'));
-const size = 256 * 1024 * 1024;
 const documentPath = join(work, 'large.pwd');
-const bytes = Buffer.alloc(size, 'quillmark ');
-bytes.write('{\\pwd', 0, 'latin1');
-writeFileSync(documentPath, bytes);
+{
+  const chunk = Buffer.alloc(8 * 1024 * 1024, 'quillmark ');
+  const file = openSync(documentPath, 'w');
+  for (let written = 0; written < mib * 1024 * 1024; written += chunk.length)
+    writeSync(file, chunk, 0, Math.min(chunk.length, mib * 1024 * 1024 - written));
+  writeSync(file, '{\\pwd', 0, 'latin1');
+  closeSync(file);
+}
 
-const site = await serveSite(served);
-const { browser, close } = await launch('chromium');
-try {
-  weigh();
+// cp and sync of the same file on the disk, for reference.
+function copyOnTheDisk() {
+  const start = performance.now();
+  execFileSync('cp', [documentPath, join(work, 'copy.pwd')]);
+  execFileSync('sync');
+  const time = performance.now() - start;
+  rmSync(join(work, 'copy.pwd'));
+  return time;
+}
+
+async function measure(kind) {
+  const { browser, close } = await launch(kind);
+  try {
+    await measureIn(kind, browser);
+  } finally {
+    await close();
+  }
+}
+
+async function measureIn(kind, browser) {
   const ready = [];
   const ratios = [];
   const conversions = [];
@@ -70,7 +98,7 @@ try {
     await input.uploadFile(documentPath);
     const copy = () =>
       page.evaluate(
-        (made) =>
+        (made, way) =>
           new Promise((done) => {
             const worker = new Worker('web-copy-worker.js');
             const start = performance.now();
@@ -78,9 +106,10 @@ try {
               done(performance.now() - start);
               worker.terminate();
             };
-            worker.postMessage(made.files[0]);
+            worker.postMessage({ file: made.files[0], way });
           }),
         input,
+        fastestCopy[kind],
       );
     // As a drop: the page converts it at once; timed until its row says it is converted.
     const convert = () =>
@@ -111,19 +140,27 @@ try {
     copies.push(copied);
     conversions.push(converted);
     ratios.push(converted / copied);
-    console.log(`  round ${round}: conversion ${ms(converted)}, copy ${ms(copied)}, ratio ${(converted / copied).toFixed(2)}`);
+    console.log(`  ${kind} round ${round}: conversion ${ms(converted)}, copy ${ms(copied)}, ratio ${(converted / copied).toFixed(2)}`);
     await page.close();
   }
   const [firstVisit, ...later] = ready;
-  console.log(`Navigation to usable (the converter loaded, the controls enabled): first visit ${ms(firstVisit[0])}, ` +
+  console.log(`${kind}: navigation to usable (the converter loaded, the controls enabled): first visit ${ms(firstVisit[0])}, ` +
     `later visits median ${ms(median(later.map((times) => times[0])))}`);
-  console.log(`Navigation to ready (the service worker settled, nothing more fetched): first visit ${ms(firstVisit[1])} ` +
+  console.log(`${kind}: navigation to ready (the service worker settled, nothing more fetched): first visit ${ms(firstVisit[1])} ` +
     `(installs it), later visits median ${ms(median(later.map((times) => times[1])))}`);
-  const mib = size / 1024 / 1024;
-  console.log(`256 MiB document: conversion median ${ms(median(conversions))} (${(mib / median(conversions) * 1000).toFixed(0)} MiB/s), ` +
-    `the browser's own copy median ${ms(median(copies))}; ratio median ${median(ratios).toFixed(2)} (goal: at most 1.2)`);
+  console.log(`${kind}: ${mib} MiB document: conversion median ${ms(median(conversions))} (${speed(median(conversions))}), ` +
+    `the browser's fastest own copy (${fastestCopy[kind]}) median ${ms(median(copies))} (${speed(median(copies))}); ` +
+    `ratio median ${median(ratios).toFixed(2)} (goal: at most 1.5)`);
+}
+
+const site = await serveSite(served);
+try {
+  weigh();
+  for (const kind of ['chromium', 'firefox']) await measure(kind);
+  const disk = [];
+  for (let round = 0; round < rounds; round++) disk.push(copyOnTheDisk());
+  console.log(`For reference, cp and sync of the same file on the disk: median ${ms(median(disk))} (${speed(median(disk))})`);
 } finally {
-  await close();
   await site.close();
   rmSync(work, { recursive: true, force: true });
 }

@@ -13,7 +13,8 @@ using namespace testing_support;
 
 namespace {
 
-constexpr std::int64_t slice = 8 * 1024 * 1024; // what the back end reads ahead at once
+constexpr std::int64_t slice = 6 * 1024 * 1024;    // what the back end reads ahead at once
+constexpr std::int64_t gathered = 2 * 1024 * 1024; // what it gathers into one write
 
 class BrowserConversionTest : public SourceOperationsTest {
 protected:
@@ -28,9 +29,13 @@ using namespace quillmark_outcome;
 
 } // namespace
 
-// The copy's passes are served from slices read ahead, across the slices' ends too.
-TEST_F(BrowserConversionTest, DocumentsAroundTheReadAheadSliceConvertByteForByte) {
-    for (std::int64_t size : {slice - 1, slice, slice + 1, 2 * slice + 61441}) {
+// The copy's passes are served from slices read ahead and gathered into large writes, across
+// the slices' and the writes' ends too, and a document with no body past its header is written
+// whole.
+TEST_F(BrowserConversionTest,
+       DocumentsAroundTheReadAheadSliceAndTheGatheredWritesConvertByteForByte) {
+    for (std::int64_t size : {std::int64_t{5}, gathered - 1, gathered, gathered + 1, slice - 1,
+                              slice, slice + 1, 2 * slice + 61441}) {
         SCOPED_TRACE(size);
         const std::string body = bodyOf(size - 5);
         writeFile(path("memo.pwd"), "{\\pwd" + body);
@@ -64,6 +69,13 @@ TEST_F(BrowserConversionTest, ThePageShowsTheProgramsMessages) {
          "Cannot open file \"%s\". It was changed or removed after it was chosen"},
         {"storage full", "{\\pwd" + bodyOf(3 * 61440),
          [](const std::string&) { leaveRoomFor(70000); }, failed,
+         "Stream write error (No space left on device)"},
+        // Failing at a gathered write part way, and at the last one, written when finished.
+        {"storage full part way", "{\\pwd" + bodyOf(3 * gathered),
+         [](const std::string&) { leaveRoomFor(gathered + 70000); }, failed,
+         "Stream write error (No space left on device)"},
+        {"storage full at the end", "{\\pwd" + bodyOf(gathered + 61440),
+         [](const std::string&) { leaveRoomFor(gathered + 100); }, failed,
          "Stream write error (No space left on device)"},
     };
     for (const auto& c : cases) {

@@ -10,14 +10,16 @@
 #include <vector>
 
 // A file in the browser is a File the user chose or dropped, known by its name alone: there are
-// no folders, links or other programs. Its bytes are read ahead in large slices, since each read
-// through FileReaderSync costs about a millisecond whatever its size: the copy's 61,440-byte
-// passes read one by one would move only about 27 MiB/s, 8 MiB slices 220-440 MiB/s.
+// no folders, links or other programs. Its bytes are read ahead in large slices into one buffer
+// reused for the whole document, since each read through FileReaderSync costs about a
+// millisecond whatever its size: the copy's 61,440-byte passes read one by one would move only
+// about 27 MiB/s, slices of several MiB 220-440 MiB/s. The slice and the output's gathered
+// writes (OutputFile.cpp) together take the 8 MiB that the slice alone once took.
 
 namespace platform::io {
 namespace {
 
-constexpr std::int64_t readAhead = 8 * 1024 * 1024;
+constexpr std::int64_t readAhead = 6 * 1024 * 1024;
 
 struct OpenSource {
     std::string name;
